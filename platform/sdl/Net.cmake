@@ -1,0 +1,5 @@
+add_library(platform_net STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/BsdSocket.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PosixConsole.cpp)
+target_link_libraries(platform_net PUBLIC platform_headers)
+game_set_warnings(platform_net)

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds the native preset and runs every benchmark; each prints its own figures.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+
+EnsurePackages "${BUILD_PACKAGES[@]}"
+cmake --preset native >/dev/null
+cmake --build --preset native -j "$JOBS"
+for program in build/native/bench/*; do
+    [ -x "$program" ] || continue
+    echo "=== $(basename "$program")"
+    "$program"
+done

@@ -1,0 +1,47 @@
+# Sourced by the other scripts: installs the Debian/Ubuntu packages a task needs, once, when any is
+# missing. Runs apt-get through sudo when not root.
+
+BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev pkg-config
+                libsdl2-dev)
+TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil iproute2 procps)
+OPTIONAL_PACKAGES=(libclang-rt-14-dev)
+
+AptRun() {
+    if [ "$(id -u)" -eq 0 ]; then
+        DEBIAN_FRONTEND=noninteractive "$@"
+    else
+        sudo DEBIAN_FRONTEND=noninteractive "$@"
+    fi
+}
+
+MissingPackages() {
+    local package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+            echo "$package"
+    done
+}
+
+apt_updated=0
+EnsurePackages() {
+    local missing
+    missing=$(MissingPackages "$@")
+    [ -z "$missing" ] && return 0
+    echo "Installing: $missing"
+    if [ "$apt_updated" -eq 0 ]; then
+        AptRun apt-get update -qq
+        apt_updated=1
+    fi
+    # shellcheck disable=SC2086
+    AptRun apt-get install -y -qq --no-install-recommends $missing
+}
+
+# Packages that only some distributions carry; a failure to install them is not fatal.
+EnsureOptionalPackages() {
+    local package
+    for package in "$@"; do
+        EnsurePackages "$package" >/dev/null 2>&1 || echo "note: optional package $package not installed"
+    done
+}
+
+JOBS=$(nproc 2>/dev/null || echo 2)
