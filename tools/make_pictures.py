@@ -1,0 +1,135 @@
+#!/usr/bin/python3
+"""Draws the client's three pictures into image/: background.bmp, blocks.bmp and state.bmp.
+
+The files are committed; run this again (Debian's python3-pil and fonts-dejavu-core) after changing a
+picture here. Each is written as an uncompressed bottom-up BMP with the 40-byte info header:
+24-bit for the background and the blocks, 32-bit with an alpha channel for the banners, whose
+texels with alpha 0 let the wells show through.
+"""
+import os
+import struct
+import sys
+
+from PIL import Image, ImageDraw, ImageFont
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "image")
+
+
+def write_bmp(path, image):
+    """Writes an RGB image as 24-bit or an RGBA image as 32-bit BMP, rows padded to 4 bytes."""
+    width, height = image.size
+    channels = 4 if image.mode == "RGBA" else 3
+    stride = (width * channels + 3) & ~3
+    rows = []
+    pixels = image.load()
+    for y in range(height - 1, -1, -1):
+        row = bytearray()
+        for x in range(width):
+            p = pixels[x, y]
+            row += bytes((p[2], p[1], p[0]))
+            if channels == 4:
+                row.append(p[3])
+        row += b"\0" * (stride - len(row))
+        rows.append(bytes(row))
+    data = b"".join(rows)
+    offset = 14 + 40
+    header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, channels * 8, 0, len(data), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
+
+
+def lerp(a, b, t):
+    return tuple(int(round(a[i] + (b[i] - a[i]) * t)) for i in range(len(a)))
+
+
+def background():
+    # 310 x 600, drawn 1:1 behind a well: cells start 5 pixels in from the left and the bottom
+    # and are 30 pixels square; the top row is cut 5 pixels short by the window edge.
+    w, h = 310, 600
+    img = Image.new("RGB", (w, h))
+    d = ImageDraw.Draw(img)
+    top, bottom = (18, 22, 48), (40, 18, 58)
+    for y in range(h):
+        d.line([(0, y), (w - 1, y)], fill=lerp(top, bottom, y / (h - 1)))
+    grid = (58, 62, 96)
+    for j in range(11):
+        x = 5 + 30 * j
+        d.line([(x, 0), (x, 594)], fill=grid)
+    for r in range(21):
+        y = 30 * r - 5
+        if y >= 0:
+            d.line([(5, y), (305, y)], fill=grid)
+    frame = (120, 126, 190)
+    d.rectangle([0, 0, w - 1, h - 1], outline=frame, width=2)
+    return img
+
+
+BLOCK_COLOURS = [
+    (236, 140, 30),   # 0 orange
+    (52, 108, 226),   # 1 blue
+    (168, 68, 214),   # 2 violet
+    (222, 50, 58),    # 3 red
+    (70, 196, 80),    # 4 green
+    (240, 210, 40),   # 5 yellow
+    (40, 200, 220),   # 6 cyan
+    (110, 110, 110),  # 7 never shown
+]
+
+
+def blocks():
+    # Eight 32 x 32 blocks side by side, one per piece type, each with a bevelled edge.
+    size = 32
+    img = Image.new("RGB", (size * 8, size))
+    d = ImageDraw.Draw(img)
+    for t, colour in enumerate(BLOCK_COLOURS):
+        x0 = t * size
+        light = lerp(colour, (255, 255, 255), 0.45)
+        dark = lerp(colour, (0, 0, 0), 0.45)
+        d.rectangle([x0, 0, x0 + size - 1, size - 1], fill=dark)
+        d.polygon([(x0, 0), (x0 + size - 1, 0), (x0, size - 1)], fill=light)
+        d.rectangle([x0 + 4, 4, x0 + size - 5, size - 5], fill=colour)
+        d.line([(x0 + 7, 8), (x0 + 12, 8)], fill=lerp(colour, (255, 255, 255), 0.7), width=2)
+    return img
+
+
+BANNERS = [
+    ("GET READY!", (40, 90, 200), (150, 190, 255)),
+    ("YOU WIN!", (200, 150, 20), (255, 235, 140)),
+    ("YOU LOSE", (170, 30, 40), (255, 150, 150)),
+]
+
+
+def state():
+    # Three 256 x 128 bands, top to bottom: start, winner, loser. The quads sample the bands at
+    # v = 0.33 and 0.66, so each panel keeps a few rows clear of the band limits.
+    w, band = 256, 128
+    img = Image.new("RGBA", (w, band * 3), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    font = ImageFont.truetype(FONT, 30)
+    for i, (text, fill, edge) in enumerate(BANNERS):
+        top = i * band
+        box = [6, top + 24, w - 7, top + band - 24]
+        d.rounded_rectangle(box, radius=16, fill=fill + (255,), outline=edge + (255,), width=4)
+        left, upper, right, lower = d.textbbox((0, 0), text, font=font)
+        x = (w - (right - left)) / 2 - left
+        y = top + (band - (lower - upper)) / 2 - upper
+        d.text((x + 2, y + 2), text, font=font, fill=(0, 0, 0, 255))
+        d.text((x, y), text, font=font, fill=(255, 255, 255, 255))
+    # Anti-aliased edges become either drawn or not: the client draws texels opaque or not at all.
+    alpha = img.getchannel("A").point(lambda a: 255 if a >= 128 else 0)
+    img.putalpha(alpha)
+    return img
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    write_bmp(os.path.join(OUT, "background.bmp"), background())
+    write_bmp(os.path.join(OUT, "blocks.bmp"), blocks())
+    write_bmp(os.path.join(OUT, "state.bmp"), state())
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
