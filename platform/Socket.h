@@ -28,6 +28,8 @@ Socket NetOpenTcp();
 // bound again at once after an earlier listener has ended, but never while one still listens.
 bool NetBindAny(Socket socket, std::uint16_t port);
 
+// Starts listening with the given backlog. Fails on a socket that is not bound (also after a failed
+// NetBindAny), so a listener never lands on a port that the system picked.
 bool NetListen(Socket socket, int backlog);
 
 // Blocks until a peer connects; the new connection, or an invalid Socket on failure (an invalid or
@@ -54,6 +56,11 @@ std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size);
 // 0 when the time passed, -1 on failure: an invalid socket among them also fails. With count 0 the
 // call just waits for the time and returns 0.
 int NetSelectReadable(const Socket* sockets, int count, bool* readable, int timeoutMs);
+
+// Ends both directions of the connection without closing the socket: a send or receive that is
+// blocked in another thread returns at once (a failure or a closed connection), and later ones
+// fail. The socket stays valid until NetClose. An invalid Socket is ignored.
+void NetShutdown(Socket socket);
 
 // Closes the socket; an invalid Socket is ignored.
 void NetClose(Socket socket);

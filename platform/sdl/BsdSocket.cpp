@@ -56,7 +56,12 @@ bool NetBindAny(Socket socket, std::uint16_t port) {
 }
 
 bool NetListen(Socket socket, int backlog) {
-    return socket.IsValid() && ::listen(Fd(socket), backlog) == 0;
+    // Linux would give an unbound socket a port of its own choosing and listen there; Winsock
+    // refuses. Refusing here too keeps a listener whose bind failed from waiting on a stray port.
+    if (!socket.IsValid() || NetLocalPort(socket) == 0) {
+        return false;
+    }
+    return ::listen(Fd(socket), backlog) == 0;
 }
 
 Socket NetAccept(Socket listener) {
@@ -147,6 +152,12 @@ int NetSelectReadable(const Socket* sockets, int count, bool* readable, int time
         readable[i] = FD_ISSET(Fd(sockets[i]), &readSet);
     }
     return ready;
+}
+
+void NetShutdown(Socket socket) {
+    if (socket.IsValid()) {
+        ::shutdown(Fd(socket), SHUT_RDWR);
+    }
 }
 
 void NetClose(Socket socket) {
