@@ -1,0 +1,44 @@
+#pragma once
+// Loopback helpers for the protocol and server tests. Every wait here has a time limit, so a test
+// that expects bytes which never come fails instead of hanging.
+
+#include "platform/Socket.h"
+#include "shared/ZoneInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// A connected pair on 127.0.0.1: bytes sent on one end arrive at the other.
+struct LoopbackPair {
+    Socket sender;
+    Socket receiver;
+};
+
+// Opens a listener on a free port, connects to it and accepts; nothing invalid on success.
+std::optional<LoopbackPair> OpenLoopbackPair();
+void CloseLoopbackPair(const LoopbackPair& pair);
+
+// A new connection to 127.0.0.1 at the port; invalid when refused.
+Socket ConnectLoopback(std::uint16_t port);
+
+// Receives into `bytes` until it is full, the peer closes, a receive fails or timeoutMs have passed
+// in all; the number of bytes received.
+std::size_t RecvWithin(Socket socket, std::span<std::uint8_t> bytes, int timeoutMs);
+
+// One whole record within the time, or nothing.
+std::optional<ZoneInfo> RecvRecordWithin(Socket socket, int timeoutMs);
+
+// True when nothing at all arrives for timeoutMs (no byte and no end of the connection).
+bool StaysSilent(Socket socket, int timeoutMs);
+
+// True when the peer has ended the connection within the time (a receive gives 0 or fails); bytes
+// that arrive before are skipped.
+bool SeesEndWithin(Socket socket, int timeoutMs);
+
+// A record that tells one seed from another in every word: zone id, changed and result as given,
+// cells a pattern derived from the seed.
+ZoneInfo MakePatternRecord(int seed, std::int32_t result = ZONE_PLAYING);
+
+bool SameRecord(const ZoneInfo& a, const ZoneInfo& b);
