@@ -40,8 +40,9 @@ class ScriptedDevice final : public InputDevice {
   public:
     explicit ScriptedDevice(std::string deviceName) : name(std::move(deviceName)) {}
 
-    InputResult SetCooperativeLevel(WindowHandle /*window*/, std::uint32_t flags) override {
-        Record("SetCooperativeLevel " + name + " " + std::to_string(flags));
+    InputResult SetCooperativeLevel(WindowHandle window, std::uint32_t flags) override {
+        Record("SetCooperativeLevel " + name + " " + std::to_string(window.value) + " " +
+               std::to_string(flags));
         return INPUT_OK;
     }
 
@@ -166,8 +167,8 @@ InputResult ScriptedSystem::EnumDevices(std::uint32_t deviceClass, InputEnumCall
 
 } // namespace
 
-InputResult InputCreate(ModuleHandle /*module*/, std::uint32_t version, InputSystem** system) {
-    Record("InputCreate " + std::to_string(version));
+InputResult InputCreate(ModuleHandle module, std::uint32_t version, InputSystem** system) {
+    Record("InputCreate " + std::to_string(module.value) + " " + std::to_string(version));
     if (system == nullptr) {
         return INPUT_INVALID_PARAM;
     }

@@ -5,11 +5,13 @@
 //
 // Devices: the system keyboard, the system mouse, and one game controller per entry of
 // scriptedInput.controllers. Every call on the system and on a device is recorded as one line of
-// text in call order, the device named "keyboard", "mouse" or "controller<i>", for example
-//   "InputCreate 2048", "CreateDevice keyboard", "SetCooperativeLevel keyboard 6",
-//   "SetDataFormat mouse MOUSE2", "Acquire keyboard", "GetDeviceState keyboard 256",
+// text in call order, the device named "keyboard", "mouse" or "controller<i>" and the numbers in
+// decimal, for example
+//   "InputCreate <module> 2048", "CreateDevice keyboard", "SetCooperativeLevel keyboard <window>
+//   6", "SetDataFormat mouse MOUSE2", "Acquire keyboard", "GetDeviceState keyboard 256",
 //   "EnumDevices 4 1", "Unacquire mouse", "Release controller0", "Release system".
-// A call that fails by script is recorded all the same.
+// A CreateDevice for a guid the script does not know is "CreateDevice ?". A call that fails by
+// script is recorded all the same.
 //
 // The fake checks no cooperative level and keeps no acquisition state: each call returns what the
 // script says, INPUT_OK by default. All of it is process-wide and meant for one thread.

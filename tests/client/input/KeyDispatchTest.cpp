@@ -1,0 +1,147 @@
+#include "InputFixture.h"
+
+#include <gmock/gmock.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using ::testing::Each;
+using ::testing::ElementsAre;
+
+namespace {
+
+std::vector<std::string> actionLog;
+
+template <char KIND, int KEY>
+void LogAction() {
+    actionLog.push_back(std::string(1, KIND) + std::to_string(KEY));
+}
+
+// Binds press (P), release (R) and held (H) actions to a key.
+template <int KEY>
+void BindAll() {
+    onKeyPress[KEY] = LogAction<'P', KEY>;
+    onKeyRelease[KEY] = LogAction<'R', KEY>;
+    onKeyHeld[KEY] = LogAction<'H', KEY>;
+}
+
+class KeyDispatchTest : public InputFixture {
+  protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        actionLog.clear();
+        ASSERT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 1);
+        scriptedInputCalls.clear();
+    }
+
+    std::vector<std::string> Poll(const ScriptedKeyboardRead& read) {
+        scriptedInput.keyboardReads.push_back(read);
+        actionLog.clear();
+        DispatchKeys();
+        return actionLog;
+    }
+};
+
+TEST_F(KeyDispatchTest, PressAndHeldOnTheFirstPollHeldAfterReleaseAtTheEnd) {
+    BindAll<SCAN_A>();
+    EXPECT_THAT(Poll(KeysDown({SCAN_A})), ElementsAre("P30", "H30"));
+    EXPECT_THAT(Poll(KeysDown({SCAN_A})), ElementsAre("H30"));
+    EXPECT_THAT(Poll(KeysDown({SCAN_A})), ElementsAre("H30"));
+    EXPECT_THAT(Poll(KeysDown({})), ElementsAre("R30"));
+    EXPECT_THAT(Poll(KeysDown({})), ElementsAre());
+}
+
+TEST_F(KeyDispatchTest, KeysInAscendingOrderEachWithAllThreeTests) {
+    BindAll<SCAN_A>();    // 30
+    BindAll<SCAN_S>();    // 31
+    BindAll<SCAN_LEFT>(); // 203
+    Poll(KeysDown({SCAN_S}));
+    EXPECT_THAT(Poll(KeysDown({SCAN_LEFT, SCAN_A})),
+                ElementsAre("P30", "H30", "R31", "P203", "H203"));
+}
+
+TEST_F(KeyDispatchTest, AnyNonZeroByteCountsAsDown) {
+    BindAll<SCAN_UP>();
+    ScriptedKeyboardRead read;
+    read.keys[SCAN_UP] = 0x01;
+    EXPECT_THAT(Poll(read), ElementsAre("P200", "H200"));
+}
+
+TEST_F(KeyDispatchTest, AFailedReadIsAPollWithEveryKeyUp) {
+    BindAll<SCAN_DOWN>();
+    Poll(KeysDown({SCAN_DOWN}));
+    EXPECT_THAT(Poll(FailedRead(INPUT_NOT_ACQUIRED)), ElementsAre("R208"));
+    EXPECT_THAT(Poll(KeysDown({SCAN_DOWN})), ElementsAre("P208", "H208"));
+}
+
+TEST_F(KeyDispatchTest, WithoutKeyboardNothingIsReadAndNothingRuns) {
+    BindAll<SCAN_A>();
+    keyboardDevice->Release();
+    keyboardDevice = nullptr;
+    scriptedInputCalls.clear();
+    keyState[SCAN_A] = 0x80; // left unchanged by the read, as nothing can fill it
+    EXPECT_EQ(ReadKeyboard(), 0);
+    EXPECT_EQ(keyState[SCAN_A], 0x80);
+    EXPECT_THAT(scriptedInputCalls, ElementsAre());
+}
+
+TEST_F(KeyDispatchTest, AFreshReadingReturnsOneAndTheState) {
+    scriptedInput.keyboardReads.push_back(KeysDown({SCAN_RIGHT}));
+    EXPECT_EQ(ReadKeyboard(), 1);
+    EXPECT_EQ(keyState[SCAN_RIGHT], 0x80);
+    EXPECT_EQ(keyState[SCAN_LEFT], 0);
+    EXPECT_THAT(scriptedInputCalls, ElementsAre("GetDeviceState keyboard 256"));
+}
+
+struct Reacquire {
+    const char* name;
+    std::vector<InputResult> acquireResults;
+    std::size_t acquireCalls;
+};
+
+void PrintTo(const Reacquire& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class ReadKeyboardReacquireTest : public KeyDispatchTest,
+                                  public ::testing::WithParamInterface<Reacquire> {};
+
+TEST_P(ReadKeyboardReacquireTest, RetriesOnlyWhileTheInputIsLost) {
+    const Reacquire& reacquire = GetParam();
+    scriptedInput.keyboardAcquires.assign(reacquire.acquireResults.begin(),
+                                          reacquire.acquireResults.end());
+    scriptedInput.keyboardReads.push_back(FailedRead(INPUT_LOST));
+    std::fill(std::begin(keyState), std::end(keyState), std::uint8_t{0x80});
+
+    EXPECT_EQ(ReadKeyboard(), 0);
+    EXPECT_EQ(ScriptedCallsNamed("Acquire").size(), reacquire.acquireCalls);
+    // The state is not read again in the same poll, even after a successful Acquire.
+    EXPECT_EQ(ScriptedCallsNamed("GetDeviceState").size(), 1U);
+    EXPECT_THAT(keyState, Each(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, ReadKeyboardReacquireTest,
+    ::testing::Values(Reacquire{"FirstAcquireSucceeds", {INPUT_OK}, 1},
+                      Reacquire{"OtherErrorIsNotRetried", {INPUT_OTHER_APP_HAS_PRIO, INPUT_OK}, 1},
+                      Reacquire{"NotAcquiredIsNotRetried", {INPUT_NOT_ACQUIRED, INPUT_OK}, 1},
+                      Reacquire{
+                          "LostTwiceThenAcquired", {INPUT_LOST, INPUT_LOST, INPUT_OK, INPUT_OK}, 3},
+                      Reacquire{"LostThenOtherError", {INPUT_LOST, INPUT_FAILED, INPUT_OK}, 2},
+                      Reacquire{"LostElevenTimes", std::vector<InputResult>(11, INPUT_LOST), 11},
+                      Reacquire{"LostTwelveTimesStillStopsAtEleven",
+                                std::vector<InputResult>(12, INPUT_LOST), 11}),
+    [](const ::testing::TestParamInfo<Reacquire>& paramInfo) { return paramInfo.param.name; });
+
+TEST_F(KeyDispatchTest, TheNextPollAfterAReacquireReadsNormally) {
+    BindAll<SCAN_LEFT>();
+    Poll(KeysDown({SCAN_LEFT}));
+    EXPECT_THAT(Poll(FailedRead(INPUT_LOST)), ElementsAre("R203"));
+    EXPECT_THAT(Poll(KeysDown({SCAN_LEFT})), ElementsAre("P203", "H203"));
+    EXPECT_THAT(scriptedInputCalls,
+                ElementsAre("GetDeviceState keyboard 256", "GetDeviceState keyboard 256",
+                            "Acquire keyboard", "GetDeviceState keyboard 256"));
+}
+
+} // namespace
