@@ -1,0 +1,149 @@
+// Cooperative level, data format and acquisition of the SDL input devices.
+#include "platform/sdl/SdlInputDevice.h"
+
+namespace {
+
+std::uint32_t StateSize(InputDataFormat format) {
+    switch (format) {
+    case InputDataFormat::KEYBOARD:
+        return KEYBOARD_STATE_BYTES;
+    case InputDataFormat::MOUSE2:
+        return MOUSE_STATE_BYTES;
+    case InputDataFormat::JOYSTICK:
+        return JOYSTICK_STATE_BYTES;
+    }
+    return 0;
+}
+
+// Exactly one of each pair, and no unknown bit.
+bool ValidLevel(std::uint32_t flags) {
+    constexpr std::uint32_t known =
+        COOP_EXCLUSIVE | COOP_NONEXCLUSIVE | COOP_FOREGROUND | COOP_BACKGROUND | COOP_NOWINKEY;
+    bool oneAccess = ((flags & COOP_EXCLUSIVE) != 0) != ((flags & COOP_NONEXCLUSIVE) != 0);
+    bool oneScope = ((flags & COOP_FOREGROUND) != 0) != ((flags & COOP_BACKGROUND) != 0);
+    return (flags & ~known) == 0 && oneAccess && oneScope;
+}
+
+} // namespace
+
+SdlInputDevice::SdlInputDevice(InputDataFormat format) : dataFormat(format) {
+    SDL_AddEventWatch(WatchEvents, this);
+}
+
+SdlInputDevice::~SdlInputDevice() {
+    SDL_DelEventWatch(WatchEvents, this);
+}
+
+// Runs on the thread that pumps the events, as each one is queued. Focus can leave and come back
+// between two reads; watching the event drops the acquisition even then.
+int SdlInputDevice::WatchEvents(void* device, SDL_Event* event) {
+    auto* self = static_cast<SdlInputDevice*>(device);
+    if (!self->acquired) {
+        return 0;
+    }
+    if (self->foreground && event->type == SDL_WINDOWEVENT &&
+        event->window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+        event->window.windowID == self->windowId) {
+        self->LoseAcquisition();
+        return 0;
+    }
+    self->OnEvent(*event);
+    return 0;
+}
+
+bool SdlInputDevice::InForeground() const {
+    SDL_Window* window = SDL_GetWindowFromID(windowId);
+    return window != nullptr && SDL_GetKeyboardFocus() == window;
+}
+
+void SdlInputDevice::LoseAcquisition() {
+    acquired = false;
+    lostUnreported = true;
+}
+
+// Catches what the event watch cannot see: the window gone, or the device unplugged.
+void SdlInputDevice::CheckAcquisition() {
+    if (acquired && ((foreground && !InForeground()) || !IsAttached())) {
+        LoseAcquisition();
+    }
+}
+
+InputResult SdlInputDevice::SetCooperativeLevel(WindowHandle window, std::uint32_t flags) {
+    if (acquired) {
+        return INPUT_ACQUIRED;
+    }
+    if (!ValidLevel(flags)) {
+        return INPUT_INVALID_PARAM;
+    }
+    // SDL cannot keep other programs from the keyboard or the mouse.
+    if ((flags & COOP_EXCLUSIVE) != 0) {
+        return INPUT_UNSUPPORTED;
+    }
+    auto id = static_cast<std::uint32_t>(window.value);
+    bool wantsForeground = (flags & COOP_FOREGROUND) != 0;
+    if (wantsForeground && (window.value != id || SDL_GetWindowFromID(id) == nullptr)) {
+        return INPUT_INVALID_PARAM;
+    }
+    foreground = wantsForeground;
+    windowId = id;
+    return INPUT_OK;
+}
+
+InputResult SdlInputDevice::SetDataFormat(InputDataFormat format) {
+    if (acquired) {
+        return INPUT_ACQUIRED;
+    }
+    if (format != dataFormat) {
+        return INPUT_INVALID_PARAM;
+    }
+    formatSet = true;
+    return INPUT_OK;
+}
+
+InputResult SdlInputDevice::Acquire() {
+    if (!formatSet) {
+        return INPUT_INVALID_PARAM;
+    }
+    CheckAcquisition();
+    if (acquired) {
+        return INPUT_NOEFFECT;
+    }
+    if (!IsAttached()) {
+        return INPUT_DEVICE_NOT_REGISTERED;
+    }
+    if (foreground && !InForeground()) {
+        return INPUT_OTHER_APP_HAS_PRIO;
+    }
+    acquired = true;
+    lostUnreported = false;
+    OnAcquired();
+    return INPUT_OK;
+}
+
+InputResult SdlInputDevice::Unacquire() {
+    lostUnreported = false;
+    if (!acquired) {
+        return INPUT_NOEFFECT;
+    }
+    acquired = false;
+    return INPUT_OK;
+}
+
+InputResult SdlInputDevice::GetDeviceState(std::uint32_t size, void* data) {
+    // Without a data format the device has never been acquired: not acquired, below.
+    if (data == nullptr || (formatSet && size != StateSize(dataFormat))) {
+        return INPUT_INVALID_PARAM;
+    }
+    CheckAcquisition();
+    if (!acquired) {
+        InputResult result = lostUnreported ? INPUT_LOST : INPUT_NOT_ACQUIRED;
+        lostUnreported = false;
+        return result;
+    }
+    ReadState(data);
+    return INPUT_OK;
+}
+
+void SdlInputDevice::Release() {
+    delete this;
+}
