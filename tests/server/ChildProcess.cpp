@@ -1,0 +1,103 @@
+#include "tests/server/ChildProcess.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+} // namespace
+
+ChildProcess::ChildProcess(const char* program) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+        pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    outputFd = fds[0];
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid > 0 && !reaped) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    if (outputFd >= 0) {
+        close(outputFd);
+    }
+}
+
+bool ChildProcess::ReadOutput(int timeoutMs) {
+    pollfd ready{outputFd, POLLIN, 0};
+    if (outputFd < 0 || poll(&ready, 1, timeoutMs) <= 0) {
+        return true;
+    }
+    char buffer[4096];
+    ssize_t count = read(outputFd, buffer, sizeof buffer);
+    if (count <= 0) {
+        return false;
+    }
+    output.append(buffer, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool ChildProcess::WaitForOutputEnding(std::string_view text, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!std::string_view(output).ends_with(text) && Clock::now() < deadline) {
+        if (!ReadOutput(MillisecondsLeft(deadline))) {
+            break;
+        }
+    }
+    return std::string_view(output).ends_with(text);
+}
+
+const std::string& ChildProcess::Output() {
+    ReadOutput(0);
+    return output;
+}
+
+int ChildProcess::WaitForExit(int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!reaped && pid > 0) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            reaped = true;
+        } else if (Clock::now() >= deadline) {
+            return -1;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    if (!reaped) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+bool ChildProcess::IsRunning() {
+    return pid > 0 && WaitForExit(0) == -1;
+}

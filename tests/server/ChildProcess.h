@@ -1,0 +1,42 @@
+#pragma once
+// The real server program as a child process (POSIX): standard input from /dev/null, standard
+// output captured through a pipe. Every wait has a time limit; the destructor kills and reaps a
+// child that is still running.
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+class ChildProcess {
+  public:
+    explicit ChildProcess(const char* program);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
+
+    // Reads output until everything captured so far ends with `text`, at most timeoutMs; true
+    // when it does.
+    bool WaitForOutputEnding(std::string_view text, int timeoutMs);
+
+    // Everything captured so far (also reads what is waiting in the pipe now).
+    const std::string& Output();
+
+    // The exit status once the child has ended within timeoutMs; -1 when it has not, -2 when it
+    // ended by a signal.
+    int WaitForExit(int timeoutMs);
+
+    bool IsRunning();
+
+  private:
+    // Reads what the pipe holds within timeoutMs; false at the end of the output.
+    bool ReadOutput(int timeoutMs);
+
+    pid_t pid = -1;
+    int outputFd = -1;
+    bool reaped = false;
+    int status = 0;
+    std::string output;
+};

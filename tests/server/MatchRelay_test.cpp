@@ -1,0 +1,355 @@
+// The relay in process, on a free loopback port, with real sockets as players. The test thread
+// drives the cycles one at a time; only the opening runs on a thread of its own, because it blocks
+// in its accepts.
+
+#include "server/MatchRelay.h"
+#include "shared/MessageIo.h"
+#include "shared/WireFormat.h"
+#include "tests/server/RecordingConsole.h"
+#include "tests/shared/NetTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int RECEIVE_LIMIT_MS = 2000;
+constexpr int SILENCE_MS = 100;
+
+const std::string OPENING_LOG = "Server is started.\n"
+                                "Player 1 is Connected\n"
+                                "Player 2 is Connected\n"
+                                "Game Start!\n";
+const std::string SENT_LOG = "Send zone infomation to player.\n";
+const std::string OVER_LOG = "Game is over![pause]Send zone infomation to player.\n";
+
+// What the relay holds for a player that has sent nothing yet.
+const ZoneInfo NOTHING_YET = MakeEmptyZoneInfo(0, 0, ZONE_PLAYING);
+
+ZoneInfo WithResult(ZoneInfo record, std::int32_t result) {
+    record.result = result;
+    return record;
+}
+
+class RelayTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (opening.joinable()) {
+            opening.join();
+        }
+        NetClose(player1);
+        NetClose(player2);
+    }
+
+    // Starts the opening on its own thread and waits until the relay listens.
+    void StartRelay(std::chrono::milliseconds waitLimit = 300ms) {
+        relay = std::make_unique<MatchRelay>(
+            RelaySettings{0, waitLimit}, console.Bind(),
+            [this](std::chrono::milliseconds time) { sleeps.push_back(time); });
+        opening = std::thread([this] { relay->WaitForPlayers(); });
+        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_NE(relay->ListeningPort(), 0);
+    }
+
+    // Connects a player and checks its speed byte; returns the connection.
+    Socket ConnectPlayer() {
+        Socket player = ConnectLoopback(relay->ListeningPort());
+        EXPECT_TRUE(player.IsValid());
+        std::array<std::uint8_t, 1> speed{0xAA};
+        EXPECT_EQ(RecvWithin(player, speed, RECEIVE_LIMIT_MS), 1u);
+        EXPECT_EQ(speed[0], 0);
+        return player;
+    }
+
+    static void ExpectStartWord(Socket player) {
+        std::array<std::uint8_t, 4> word{0xAA, 0xAA, 0xAA, 0xAA};
+        EXPECT_EQ(RecvWithin(player, word, RECEIVE_LIMIT_MS), 4u);
+        EXPECT_EQ(word, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+    }
+
+    // Both players connected and past their opening bytes.
+    void OpenMatch(std::chrono::milliseconds waitLimit = 300ms) {
+        StartRelay(waitLimit);
+        player1 = ConnectPlayer();
+        player2 = ConnectPlayer();
+        opening.join();
+        ExpectStartWord(player1);
+        ExpectStartWord(player2);
+        ASSERT_EQ(console.Log(), OPENING_LOG);
+    }
+
+    // The log written since the opening.
+    std::string CycleLog() const { return console.Log().substr(OPENING_LOG.size()); }
+
+    static void ExpectRecord(Socket player, const ZoneInfo& expected) {
+        std::optional<ZoneInfo> received = RecvRecordWithin(player, RECEIVE_LIMIT_MS);
+        ASSERT_TRUE(received.has_value());
+        EXPECT_TRUE(SameRecord(*received, expected))
+            << "cells[0] " << received->cells[0] << " result " << received->result;
+    }
+
+    RecordingConsole console;
+    std::vector<std::chrono::milliseconds> sleeps;
+    std::unique_ptr<MatchRelay> relay;
+    std::thread opening;
+    Socket player1;
+    Socket player2;
+};
+
+} // namespace
+
+TEST_F(RelayTest, OpeningSendsPlayerOneItsSpeedByteBeforePlayerTwoConnects) {
+    StartRelay();
+    player1 = ConnectPlayer();
+    EXPECT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+    EXPECT_EQ(console.Log(), "Server is started.\nPlayer 1 is Connected\n");
+    // No start word until player 2 is there.
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
+
+    player2 = ConnectPlayer();
+    opening.join();
+    ExpectStartWord(player1);
+    ExpectStartWord(player2);
+    EXPECT_EQ(console.Log(), OPENING_LOG);
+    // Five bytes each, then nothing until a record has been relayed.
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
+    EXPECT_TRUE(StaysSilent(player2, SILENCE_MS));
+}
+
+TEST_F(RelayTest, EachCycleTakesOneRecordPlayerOneFirstAndSendsBoth) {
+    OpenMatch();
+    const ZoneInfo fromPlayer1 = MakePatternRecord(1);
+    const ZoneInfo fromPlayer2 = MakePatternRecord(2);
+    ASSERT_TRUE(SendZoneInfo(player2, fromPlayer2));
+    ASSERT_TRUE(SendZoneInfo(player1, fromPlayer1));
+
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, fromPlayer1);
+    ExpectRecord(player1, NOTHING_YET);
+    EXPECT_EQ(CycleLog(), SENT_LOG);
+
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, fromPlayer1);
+    ExpectRecord(player1, fromPlayer2);
+    EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG);
+    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{16ms, 16ms}));
+    EXPECT_FALSE(relay->MatchOver());
+}
+
+TEST_F(RelayTest, QueuedRecordsOfPlayerOneGoBeforeABufferedRecordOfPlayerTwo) {
+    // A 30 s wait limit: a cycle that waited with a whole record in hand would stall the test.
+    OpenMatch(30s);
+    const ZoneInfo first = MakePatternRecord(1);
+    const ZoneInfo second = MakePatternRecord(2);
+    const ZoneInfo fromPlayer2 = MakePatternRecord(3);
+    std::vector<std::uint8_t> both;
+    for (const ZoneInfo* record : {&first, &second}) {
+        const ZoneInfoWire wire = EncodeZoneInfo(*record);
+        both.insert(both.end(), wire.begin(), wire.end());
+    }
+    ASSERT_TRUE(SendWhole(player1, both));
+    ASSERT_TRUE(SendZoneInfo(player2, fromPlayer2));
+
+    const auto started = std::chrono::steady_clock::now();
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        ASSERT_TRUE(relay->RunCycle());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    ExpectRecord(player2, first);
+    ExpectRecord(player2, second);
+    ExpectRecord(player2, second);
+    ExpectRecord(player1, NOTHING_YET);
+    ExpectRecord(player1, NOTHING_YET);
+    ExpectRecord(player1, fromPlayer2);
+    EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG + SENT_LOG);
+}
+
+TEST_F(RelayTest, ALosingRecordMakesTheOtherTheWinnerAndEveryLaterCyclePauses) {
+    OpenMatch();
+    const ZoneInfo lost1 = MakePatternRecord(1, ZONE_LOST);
+    ASSERT_TRUE(SendZoneInfo(player1, lost1));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, lost1);
+    ExpectRecord(player1, WithResult(NOTHING_YET, ZONE_WON));
+    EXPECT_EQ(CycleLog(), OVER_LOG);
+    EXPECT_TRUE(relay->MatchOver());
+
+    // Player 2 keeps sending; the match stays over and player 2's record stays the winner's.
+    const ZoneInfo playing2 = MakePatternRecord(2, ZONE_PLAYING);
+    ASSERT_TRUE(SendZoneInfo(player2, playing2));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, lost1);
+    ExpectRecord(player1, WithResult(playing2, ZONE_WON));
+    EXPECT_EQ(CycleLog(), OVER_LOG + OVER_LOG);
+}
+
+TEST_F(RelayTest, BothLostMakesPlayerTwoTheWinner) {
+    OpenMatch();
+    const ZoneInfo lost2 = MakePatternRecord(2, ZONE_LOST);
+    const ZoneInfo lost1 = MakePatternRecord(1, ZONE_LOST);
+    ASSERT_TRUE(SendZoneInfo(player2, lost2));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player1, lost2);
+    ExpectRecord(player2, WithResult(NOTHING_YET, ZONE_WON));
+
+    // Player 1 tops out too: its rule comes first and turns player 2's record into the winner's.
+    ASSERT_TRUE(SendZoneInfo(player1, lost1));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, lost1);
+    ExpectRecord(player1, WithResult(lost2, ZONE_WON));
+    EXPECT_EQ(relay->RelayMatch().zones[0].result, ZONE_LOST);
+    EXPECT_EQ(relay->RelayMatch().zones[1].result, ZONE_WON);
+}
+
+TEST_F(RelayTest, GarbageRecordsAreRelayedByteForByteAndTriggerNoRule) {
+    OpenMatch();
+    // Results that are no state, or only look like one in a single byte.
+    for (std::int32_t result : {ZONE_WON, 3, -1, INT32_MIN, INT32_MAX, 0x0202, 0x02000000}) {
+        ZoneInfoWire garbage{};
+        for (std::size_t i = 0; i < garbage.size(); ++i) {
+            garbage[i] =
+                static_cast<std::uint8_t>((i * 97 + static_cast<std::size_t>(result)) & 0xFF);
+        }
+        ZoneInfo record = DecodeZoneInfo(garbage);
+        record.result = result;
+        ASSERT_TRUE(SendZoneInfo(player1, record));
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(player2, record);
+        ExpectRecord(player1, NOTHING_YET);
+    }
+    EXPECT_FALSE(relay->MatchOver());
+    EXPECT_EQ(CycleLog().find("Game is over!"), std::string::npos);
+}
+
+TEST_F(RelayTest, PlayerStalledMidRecordDoesNotHoldUpTheOther) {
+    OpenMatch();
+    const ZoneInfoWire stalled = EncodeZoneInfo(MakePatternRecord(1));
+    ASSERT_TRUE(SendWhole(player1, std::span(stalled).first(400)));
+    // The piece alone completes no record: nothing is relayed, nothing written.
+    ASSERT_TRUE(relay->RunCycle());
+    EXPECT_EQ(CycleLog(), "");
+    EXPECT_TRUE(StaysSilent(player2, SILENCE_MS));
+
+    for (int seed = 2; seed < 5; ++seed) {
+        ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(seed)));
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(player1, MakePatternRecord(seed));
+        ExpectRecord(player2, NOTHING_YET);
+    }
+    ASSERT_TRUE(SendWhole(player1, std::span(stalled).subspan(400)));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, MakePatternRecord(1));
+    ExpectRecord(player1, MakePatternRecord(4));
+    EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG);
+}
+
+TEST_F(RelayTest, NoDataWithinTheLimitIsToldAndRelaysNothing) {
+    OpenMatch();
+    ASSERT_TRUE(relay->RunCycle());
+    EXPECT_EQ(CycleLog(), "No date got.\n");
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
+    EXPECT_TRUE(StaysSilent(player2, SILENCE_MS));
+}
+
+TEST_F(RelayTest, PlayerLeavingBeforePlayerTwoConnectsIsNoLongerWaitedOn) {
+    StartRelay();
+    Socket early = ConnectPlayer();
+    NetClose(early);
+    player2 = ConnectPlayer();
+    opening.join();
+    ExpectStartWord(player2);
+    ASSERT_EQ(console.Log(), OPENING_LOG);
+
+    // The first cycle finds the end of player 1's connection and relays nothing; after that the
+    // relay waits for player 2 alone instead of finding player 1 readable every cycle.
+    ASSERT_TRUE(relay->RunCycle());
+    EXPECT_EQ(CycleLog(), "");
+    ASSERT_TRUE(relay->RunCycle());
+    EXPECT_EQ(CycleLog(), "No date got.\n");
+
+    ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(2)));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, NOTHING_YET);
+    EXPECT_EQ(CycleLog(), "No date got.\n" + SENT_LOG);
+}
+
+TEST_F(RelayTest, PlayerLeavingDuringRelayStillHasItsLastRecordRelayed) {
+    OpenMatch();
+    const ZoneInfo last1 = MakePatternRecord(1);
+    ASSERT_TRUE(SendZoneInfo(player1, last1));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, last1);
+    ExpectRecord(player1, NOTHING_YET);
+
+    // Player 1 leaves halfway through its next record; that piece is never relayed.
+    const ZoneInfoWire piece = EncodeZoneInfo(MakePatternRecord(9));
+    ASSERT_TRUE(SendWhole(player1, std::span(piece).first(500)));
+    NetClose(player1);
+    player1 = Socket{};
+    ASSERT_TRUE(relay->RunCycle());
+    ASSERT_TRUE(relay->RunCycle());
+    // Every record now goes to a closed connection as well; the relay (and this process) goes on.
+    for (int seed = 2; seed < 7; ++seed) {
+        ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(seed)));
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(player2, last1);
+    }
+    ASSERT_TRUE(relay->RunCycle());
+    EXPECT_EQ(CycleLog(),
+              SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG + "No date got.\n");
+}
+
+TEST_F(RelayTest, BothPlayersGoneWaitsTheLimitEachCycle) {
+    OpenMatch();
+    NetClose(player1);
+    NetClose(player2);
+    player1 = Socket{};
+    player2 = Socket{};
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        ASSERT_TRUE(relay->RunCycle());
+    }
+    // One or two cycles notice the ends; every later one is a full wait with nothing to relay.
+    const std::string log = CycleLog();
+    EXPECT_TRUE(log == "No date got.\nNo date got.\nNo date got.\n" ||
+                log == "No date got.\nNo date got.\n")
+        << log;
+}
+
+TEST_F(RelayTest, AThirdClientIsNeverAcceptedNorSentAnything) {
+    OpenMatch();
+    Socket third = ConnectLoopback(relay->ListeningPort());
+    ASSERT_TRUE(third.IsValid()); // the connection waits in the backlog
+    ASSERT_TRUE(SendZoneInfo(player1, MakePatternRecord(1)));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, MakePatternRecord(1));
+    EXPECT_TRUE(StaysSilent(third, SILENCE_MS));
+    NetClose(third);
+}
+
+TEST_F(RelayTest, SecondRelayOnATakenPortFailsItsAcceptAndThenItsWait) {
+    StartRelay();
+    RecordingConsole secondConsole;
+    MatchRelay second(RelaySettings{relay->ListeningPort(), 300ms}, secondConsole.Bind(),
+                      [](std::chrono::milliseconds) {});
+    second.WaitForPlayers();
+    EXPECT_EQ(second.ListeningPort(), 0);
+    EXPECT_EQ(secondConsole.Log(), "Server is started.\nAccept player1 is error!\n[read]");
+    EXPECT_FALSE(second.RunCycle());
+    EXPECT_EQ(secondConsole.Log(),
+              "Server is started.\nAccept player1 is error!\n[read]Select error!\n[read]");
+
+    // The port still belongs to the first relay.
+    player1 = ConnectPlayer();
+    player2 = ConnectPlayer();
+}
