@@ -4,7 +4,9 @@ find_package(SDL2 REQUIRED)
 
 add_library(platform_client STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SdlWindow.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SdlGraphics.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SdlGraphics.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SdlTexture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SdlGeometry.cpp)
 target_link_libraries(platform_client PUBLIC platform_headers PRIVATE SDL2::SDL2)
 game_set_warnings(platform_client)
 
