@@ -1,0 +1,60 @@
+#pragma once
+// One player's game state on the client, and the client's two of them.
+//
+// A Zone is 224 signed 32-bit words at fixed positions. Board rows count from the top (row 0 is the
+// top row, negative rows lie above the well); the grid cell at grid row j and grid column k of the
+// falling piece lies at board row `row` + j and board column `column` + k.
+
+#include "client/rules/PieceShapes.h"
+#include "shared/Well.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct Zone {
+    std::int32_t cells[WELL_CELLS];       // the locked stack in storage order, never the piece
+    std::int32_t pieceType;               // falling piece 0..6, or NO_PIECE awaiting a spawn
+    std::int32_t rotation;                // 0..3
+    std::int32_t nextType;                // 0..6, the type that spawns next
+    std::int32_t column;                  // left edge of the piece's 4x4 box, may be negative
+    std::int32_t row;                     // top edge of the piece's 4x4 box, may be negative
+    std::int32_t stateMarker;             // 3 before play, 0 during play, 2 once topped out
+    std::int32_t spawnShape[SHAPE_WORDS]; // rotation-0 grid of the piece that spawned last
+    std::int32_t speed;                   // speed value from the server, read by gravity
+    std::int32_t spawnDue;                // 1: the next StepZone spawns a piece first
+};
+
+constexpr int ZONE_WORDS = 224;
+
+static_assert(sizeof(Zone) == ZONE_WORDS * 4, "Zone is 224 words with no padding");
+static_assert(offsetof(Zone, cells) == 0 * 4);
+static_assert(offsetof(Zone, pieceType) == 200 * 4);
+static_assert(offsetof(Zone, rotation) == 201 * 4);
+static_assert(offsetof(Zone, nextType) == 202 * 4);
+static_assert(offsetof(Zone, column) == 203 * 4);
+static_assert(offsetof(Zone, row) == 204 * 4);
+static_assert(offsetof(Zone, stateMarker) == 205 * 4);
+static_assert(offsetof(Zone, spawnShape) == 206 * 4);
+static_assert(offsetof(Zone, speed) == 222 * 4);
+static_assert(offsetof(Zone, spawnDue) == 223 * 4);
+
+// Where the first piece of a match stands, and where every later piece spawns.
+constexpr std::int32_t START_COLUMN = 3;
+constexpr std::int32_t START_ROW = 0;
+constexpr std::int32_t SPAWN_ROW = -2;
+
+// stateMarker values.
+constexpr std::int32_t STATE_PLAYING = 0;
+constexpr std::int32_t STATE_TOPPED_OUT = 2;
+constexpr std::int32_t STATE_WAITING = 3;
+
+// The client's two Zone records: zones[0] is the own zone, the only one that is played;
+// zones[1] is initialised the same way and not used afterwards. Null until InitZones; from then
+// until the program ends it points at the same two records. Main thread only; needs no lock.
+extern Zone* zones;
+
+// Creates zones and gives both records their start state, record 0 first: every cell EMPTY_CELL,
+// a drawn pieceType and nextType (four draws in all), rotation 0, column 3, row 0, stateMarker 3,
+// speed 0, spawnDue 0, spawnShape the rotation-0 grid of pieceType. The records are static
+// storage, so this cannot fail; it returns true. Calling it again resets both records in place.
+bool InitZones();
