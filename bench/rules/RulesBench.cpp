@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 namespace {
 using Cells = std::int32_t[WELL_CELLS];
@@ -33,7 +35,7 @@ void ReportAllocations(benchmark::State& state, std::uint64_t before) {
 }
 
 // The frame loop's call: stamp the falling piece into a scratch copy of the stack.
-void BM_ComposeBoardDisplay(benchmark::State& state) {
+void ComposeBoardDisplay(benchmark::State& state) {
     Cells board;
     Cells output;
     FillStack(board);
@@ -45,13 +47,23 @@ void BM_ComposeBoardDisplay(benchmark::State& state) {
     }
     ReportAllocations(state, before);
 }
-BENCHMARK(BM_ComposeBoardDisplay);
+BENCHMARK(ComposeBoardDisplay);
+
+int Blocks(const Cells& cells) {
+    return static_cast<int>(std::count_if(std::begin(cells), std::end(cells),
+                                          [](std::int32_t cell) { return cell != EMPTY_CELL; }));
+}
 
 // A lock in which the upright bar completes the four bottom rows, all removed in one call.
-void BM_ComposeBoardLockFourRows(benchmark::State& state) {
+void ComposeBoardLockFourRows(benchmark::State& state) {
     Cells board;
     Cells output;
     FillStack(board);
+    ComposeBoard(board, 7, 16, output, 1, PieceShapes[6][0], 6);
+    if (Blocks(output) != Blocks(board) + 4 - 4 * WELL_COLUMNS) {
+        state.SkipWithError("the lock does not remove four rows");
+        return;
+    }
     const std::uint64_t before = AllocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(board);
@@ -60,11 +72,11 @@ void BM_ComposeBoardLockFourRows(benchmark::State& state) {
     }
     ReportAllocations(state, before);
 }
-BENCHMARK(BM_ComposeBoardLockFourRows);
+BENCHMARK(ComposeBoardLockFourRows);
 
 // Key presses on a falling piece: right and left in turn, each with a fit test and the top-out
 // test.
-void BM_StepZoneSideways(benchmark::State& state) {
+void StepZoneSideways(benchmark::State& state) {
     InitMatchRecords();
     InitZones();
     const std::uint64_t before = AllocationCount();
@@ -75,7 +87,17 @@ void BM_StepZoneSideways(benchmark::State& state) {
     }
     ReportAllocations(state, before);
 }
-BENCHMARK(BM_StepZoneSideways);
+BENCHMARK(StepZoneSideways);
+// Shows that the counter sees the heap: one small vector per iteration counts 1.
+void ReferenceOneVector(benchmark::State& state) {
+    const std::uint64_t before = AllocationCount();
+    for (auto _ : state) {
+        std::vector<std::int32_t> cells(WELL_CELLS, EMPTY_CELL);
+        benchmark::DoNotOptimize(cells.data());
+    }
+    ReportAllocations(state, before);
+}
+BENCHMARK(ReferenceOneVector);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -7,7 +7,7 @@ namespace {
 using Cells = std::span<std::int32_t, WELL_CELLS>;
 
 std::size_t StorageRowStart(int storageRow) {
-    return static_cast<std::size_t>(storageRow * WELL_COLUMNS);
+    return static_cast<std::size_t>(storageRow) * WELL_COLUMNS;
 }
 
 void StampPiece(Cells output, int column, int row, std::span<const std::int32_t, SHAPE_WORDS> shape,
@@ -19,8 +19,8 @@ void StampPiece(Cells output, int column, int row, std::span<const std::int32_t,
         }
         for (int k = 0; k < SHAPE_SIDE; ++k) {
             const int x = column + k;
-            if (shape[static_cast<std::size_t>(j * SHAPE_SIDE + k)] == 1 && x >= 0 &&
-                x < WELL_COLUMNS) {
+            const int word = j * SHAPE_SIDE + k;
+            if (shape[static_cast<std::size_t>(word)] == 1 && x >= 0 && x < WELL_COLUMNS) {
                 output[static_cast<std::size_t>(CellIndex(y, x))] = value;
             }
         }

@@ -18,7 +18,8 @@ bool PieceFits(std::span<const std::int32_t, SHAPE_WORDS> shape,
                std::span<const std::int32_t, WELL_CELLS> board, int column, int row) {
     for (int j = 0; j < SHAPE_SIDE; ++j) {
         for (int k = 0; k < SHAPE_SIDE; ++k) {
-            if (shape[static_cast<std::size_t>(j * SHAPE_SIDE + k)] == 1 &&
+            const int word = j * SHAPE_SIDE + k;
+            if (shape[static_cast<std::size_t>(word)] == 1 &&
                 !CellFree(board, column + k, row + j)) {
                 return false;
             }

@@ -18,4 +18,5 @@ constexpr int SHAPE_WORDS = SHAPE_SIDE * SHAPE_SIDE;
 constexpr std::int32_t NO_PIECE = 7;
 
 // Lives for the whole program; never written.
+// NOLINTNEXTLINE(readability-identifier-naming): the table is known by this name across the client
 extern const std::int32_t PieceShapes[PIECE_TYPES + 1][PIECE_ROTATIONS][SHAPE_WORDS];

@@ -24,19 +24,20 @@ struct Zone {
     std::int32_t spawnDue;                // 1: the next StepZone spawns a piece first
 };
 
-constexpr int ZONE_WORDS = 224;
+constexpr std::size_t ZONE_WORDS = 224;
+constexpr std::size_t ZONE_WORD_BYTES = sizeof(std::int32_t);
 
-static_assert(sizeof(Zone) == ZONE_WORDS * 4, "Zone is 224 words with no padding");
-static_assert(offsetof(Zone, cells) == 0 * 4);
-static_assert(offsetof(Zone, pieceType) == 200 * 4);
-static_assert(offsetof(Zone, rotation) == 201 * 4);
-static_assert(offsetof(Zone, nextType) == 202 * 4);
-static_assert(offsetof(Zone, column) == 203 * 4);
-static_assert(offsetof(Zone, row) == 204 * 4);
-static_assert(offsetof(Zone, stateMarker) == 205 * 4);
-static_assert(offsetof(Zone, spawnShape) == 206 * 4);
-static_assert(offsetof(Zone, speed) == 222 * 4);
-static_assert(offsetof(Zone, spawnDue) == 223 * 4);
+static_assert(sizeof(Zone) == ZONE_WORDS * ZONE_WORD_BYTES, "Zone is 224 words with no padding");
+static_assert(offsetof(Zone, cells) == 0 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, pieceType) == 200 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, rotation) == 201 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, nextType) == 202 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, column) == 203 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, row) == 204 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, stateMarker) == 205 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, spawnShape) == 206 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, speed) == 222 * ZONE_WORD_BYTES);
+static_assert(offsetof(Zone, spawnDue) == 223 * ZONE_WORD_BYTES);
 
 // Where the first piece of a match stands, and where every later piece spawns.
 constexpr std::int32_t START_COLUMN = 3;

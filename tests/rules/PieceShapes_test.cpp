@@ -87,10 +87,19 @@ TEST(PieceShapes, RepeatedRotations) {
     EXPECT_EQ(Grid(6, 2), Grid(6, 0));
 }
 
-TEST(PieceShapes, EverySpawnGridFillsGridRowTwo) {
+// Where a spawned piece first reaches into the well.
+TEST(PieceShapes, SpawnGridsFillGridRowTwoAndSomeRowThree) {
+    const auto fills = [](int type, int gridRow) {
+        for (int k = 0; k < SHAPE_SIDE; ++k) {
+            if (PieceShapes[type][0][gridRow * SHAPE_SIDE + k] == 1) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const bool fillsRowThree[PIECE_TYPES] = {true, true, false, false, false, false, true};
     for (int type = 0; type < PIECE_TYPES; ++type) {
-        const auto& words = PieceShapes[type][0];
-        EXPECT_TRUE(std::count(words + 2 * SHAPE_SIDE, words + 3 * SHAPE_SIDE, 1) > 0)
-            << "type " << type;
+        EXPECT_TRUE(fills(type, 2)) << "type " << type;
+        EXPECT_EQ(fills(type, 3), fillsRowThree[type]) << "type " << type;
     }
 }

@@ -157,7 +157,8 @@ TEST_F(StepZoneSpawn, AFreshPieceThatCannotDropLocksAndTopsOut) {
         std::string topRow = "..........";
         for (int k = 0; k < SHAPE_SIDE; ++k) {
             if (PieceShapes[type][0][2 * SHAPE_SIDE + k] == 1) {
-                topRow[static_cast<std::size_t>(3 + k)] = static_cast<char>('0' + type);
+                const int column = 3 + k;
+                topRow[static_cast<std::size_t>(column)] = static_cast<char>('0' + type);
             }
         }
         EXPECT_EQ(RowPictures(Own().cells, 0, 1)[0], topRow);
