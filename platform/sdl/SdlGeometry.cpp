@@ -26,7 +26,10 @@ ClipVertex ReadVertex(const Matrix& m, const std::uint8_t* data, bool hasTexCoor
     return out;
 }
 
-constexpr float PIXEL_CENTRE_SHIFT = 0.5F;
+// Half a pixel to the centres, less a sixty-fourth: an edge on a whole coordinate then never runs
+// exactly through a pixel centre, so every renderer lights the pixels right of and below a left or
+// top edge, and none on a right or bottom edge, as the fixed-function rule does.
+constexpr float PIXEL_CENTRE_SHIFT = 0.5F - 1.0F / 64.0F;
 
 SDL_Vertex ToScreen(const ClipVertex& clip, const SdlViewport& viewport) {
     SDL_Vertex screen;

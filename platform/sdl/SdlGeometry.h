@@ -30,10 +30,10 @@ Matrix MultiplyMatrices(const Matrix& a, const Matrix& b);
 // Transforms the vertexCount vertices of a triangle strip (each vertexStride bytes: x, y, z and,
 // when hasTexCoords, u, v as floats) by worldViewProjection into the viewport, and keeps the
 // triangles that the cull mode lets through. Direct3D 9 puts pixel centres on whole coordinates
-// where SDL puts them on halves; the vertices are shifted by half a pixel so that both light the
-// same pixels and sample the same texels. A triangle is dropped when a vertex lies behind the eye
-// (w <= 0) or all its vertices lie on the far side of the same depth plane (z < 0 or z > w);
-// one that crosses a depth plane is drawn whole.
+// where SDL puts them on halves; the vertices are shifted by (almost) half a pixel so that both
+// light the same pixels and sample the same texels. A triangle is dropped when a vertex lies behind
+// the eye (w <= 0) or all its vertices lie on the far side of the same depth plane (z < 0 or z >
+// w); one that crosses a depth plane is drawn whole.
 void BuildStripTriangles(const Matrix& worldViewProjection, const SdlViewport& viewport,
                          GfxCull cull, const std::uint8_t* vertexData, std::uint32_t vertexCount,
                          std::uint32_t vertexStride, bool hasTexCoords, SdlTriangles* triangles);

@@ -8,8 +8,9 @@
 // stages beyond 0, and Present rectangles.
 //
 // Device types: DEVTYPE_HAL is SDL's default renderer (an accelerated one, OpenGL on X11);
-// DEVTYPE_REF is SDL's software renderer. The vertex-processing flags choose nothing here, since
-// vertices are always processed on the CPU.
+// DEVTYPE_REF is SDL's software renderer, which places triangle edges to half a pixel only (a
+// textured quad may lose its last column) and samples its own way. The vertex-processing flags
+// choose nothing here, since vertices are always processed on the CPU.
 #include "platform/GraphicsDevice.h"
 #include "platform/sdl/SdlGeometry.h"
 #include "platform/sdl/SdlTexture.h"
