@@ -16,10 +16,10 @@ constexpr std::int32_t ZONE_WON = 1;
 constexpr std::int32_t ZONE_LOST = 2;
 
 struct ZoneInfo {
-    std::int32_t zoneId;             // 0 in record 0 of a pair, 1 in record 1
-    std::int32_t cells[WELL_CELLS];  // storage order, bottom row first
-    std::int32_t changed;            // own record: 1 when changed since the network thread took it
-    std::int32_t result;             // ZONE_PLAYING, ZONE_WON or ZONE_LOST
+    std::int32_t zoneId;            // 0 in record 0 of a pair, 1 in record 1
+    std::int32_t cells[WELL_CELLS]; // storage order, bottom row first
+    std::int32_t changed;           // own record: 1 when changed since the network thread took it
+    std::int32_t result;            // ZONE_PLAYING, ZONE_WON or ZONE_LOST
 };
 
 struct MatchInfo {
@@ -27,13 +27,13 @@ struct MatchInfo {
 };
 
 constexpr int ZONE_INFO_WORDS = 203;
-constexpr std::size_t ZONE_INFO_BYTES = ZONE_INFO_WORDS * 4;
+constexpr std::size_t ZONE_INFO_BYTES = static_cast<std::size_t>(ZONE_INFO_WORDS) * 4;
 
 static_assert(sizeof(ZoneInfo) == ZONE_INFO_BYTES, "ZoneInfo is 203 words with no padding");
-static_assert(offsetof(ZoneInfo, zoneId) == 0 * 4);
-static_assert(offsetof(ZoneInfo, cells) == 1 * 4);
-static_assert(offsetof(ZoneInfo, changed) == 201 * 4);
-static_assert(offsetof(ZoneInfo, result) == 202 * 4);
+static_assert(offsetof(ZoneInfo, zoneId) == 0U * 4);
+static_assert(offsetof(ZoneInfo, cells) == 1U * 4);
+static_assert(offsetof(ZoneInfo, changed) == 201U * 4);
+static_assert(offsetof(ZoneInfo, result) == 202U * 4);
 static_assert(sizeof(MatchInfo) == 2 * ZONE_INFO_BYTES);
 
 // A record with every cell EMPTY_CELL and the given words.
