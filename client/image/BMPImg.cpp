@@ -71,12 +71,16 @@ int BMPImg::DecodeFileData() {
     if (code != IMG_OK) {
         return code;
     }
-    code = compression == BMP_COMPRESSION_NONE ? CopyPixels() : DecodeRle8();
+    if (compression == BMP_COMPRESSION_NONE) {
+        code = CopyPixels(topDown);
+    } else {
+        code = DecodeRle8();
+        if (code == IMG_OK) {
+            FlipRows();
+        }
+    }
     if (code != IMG_OK) {
         return code;
-    }
-    if (!topDown) {
-        FlipRows();
     }
     code = BuildPalette();
     if (code != IMG_OK) {
@@ -157,7 +161,7 @@ int BMPImg::SizePixels() {
     return IMG_OK;
 }
 
-int BMPImg::CopyPixels() {
+int BMPImg::CopyPixels(bool rowsTopDown) {
     const std::int64_t rowBytes = RowBytes();
     const std::int64_t stride = BmpRowStride(width, bitsPerPixel);
     // The last row needs no padding after it.
@@ -170,9 +174,11 @@ int BMPImg::CopyPixels() {
     if (!pixels) {
         return IMG_NO_MEMORY;
     }
+    // Each row goes straight to its place in the top-down buffer: one pass over the pixels.
     const std::uint8_t* source = fileData.get() + dataOffset;
-    for (std::int64_t y = 0; y < height; ++y) {
-        std::memcpy(pixels.get() + y * rowBytes, source + y * stride,
+    for (std::int64_t fileRow = 0; fileRow < height; ++fileRow) {
+        const std::int64_t row = rowsTopDown ? fileRow : height - 1 - fileRow;
+        std::memcpy(pixels.get() + row * rowBytes, source + fileRow * stride,
                     static_cast<std::size_t>(rowBytes));
     }
     return IMG_OK;
@@ -196,8 +202,17 @@ void BMPImg::FlipRows() {
     const auto rowBytes = static_cast<std::size_t>(RowBytes());
     std::uint8_t* upper = pixels.get();
     std::uint8_t* lower = pixels.get() + static_cast<std::size_t>(height - 1) * rowBytes;
+    // Whole rows move through a scratch row, which is several times faster than swapping byte
+    // by byte; without memory for it the bytes are swapped in place.
+    const std::unique_ptr<std::uint8_t[]> scratch = Allocate(rowBytes, false);
     for (; upper < lower; upper += rowBytes, lower -= rowBytes) {
-        std::swap_ranges(upper, upper + rowBytes, lower);
+        if (scratch) {
+            std::memcpy(scratch.get(), upper, rowBytes);
+            std::memcpy(upper, lower, rowBytes);
+            std::memcpy(lower, scratch.get(), rowBytes);
+        } else {
+            std::swap_ranges(upper, upper + rowBytes, lower);
+        }
     }
 }
 

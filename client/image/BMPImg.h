@@ -53,7 +53,7 @@ class BMPImg final : public QuarnImage {
     int ReadWholeFile(const char* path);
     int ParseHeaders();
     int SizePixels();
-    int CopyPixels();
+    int CopyPixels(bool rowsTopDown);
     int DecodeRle8();
     void FlipRows();
     int BuildPalette();
