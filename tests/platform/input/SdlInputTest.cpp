@@ -252,10 +252,15 @@ TEST_F(SdlInputTest, MouseReportsMotionButtonsAndWheel) {
     EXPECT_TRUE(readUntil([&] { return total.z == 0; }));
 
     // X's buttons 1, 2, 3 are left, middle, right; the state has left, right, middle.
-    for (auto [xButton, index] : {std::pair{1, 0}, std::pair{3, 1}, std::pair{2, 2}}) {
+    struct ButtonCase {
+        int xButton;
+        std::size_t index;
+    };
+    for (ButtonCase button : {ButtonCase{1, 0}, ButtonCase{3, 1}, ButtonCase{2, 2}}) {
+        int xButton = button.xButton;
         SCOPED_TRACE(xButton);
         ASSERT_TRUE(SendWithXdotool("mousedown " + std::to_string(xButton)));
-        EXPECT_TRUE(readUntil([&] { return state.buttons[index] == 0x80; }));
+        EXPECT_TRUE(readUntil([&] { return state.buttons[button.index] == 0x80; }));
         int down = static_cast<int>(
             std::count(std::begin(state.buttons), std::end(state.buttons), std::uint8_t{0x80}));
         EXPECT_EQ(down, 1);

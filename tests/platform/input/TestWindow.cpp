@@ -32,6 +32,13 @@ bool RegisterTestClass() {
 
 } // namespace
 
+// LeakSanitizer asks the program for its suppressions. libdbus, which SDL starts with its video and
+// joystick subsystems, keeps one buffer to the end of the process even after SDL_Quit; nothing of
+// this project allocates it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 bool StartPrivateDisplay() {
     static bool started = [] {
         unsetenv("DISPLAY");
