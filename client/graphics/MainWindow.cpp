@@ -1,0 +1,74 @@
+// The client's window: its class, its creation and its procedure.
+#include "client/graphics/Window.h"
+
+std::int32_t windowWidth = 800;
+std::int32_t windowHeight = 600;
+WindowHandle mainWindow;
+ModuleHandle moduleInstance;
+bool windowClassRegistered = false;
+
+namespace {
+
+constexpr int WINDOW_LEFT = 50;
+constexpr int WINDOW_TOP = 50;
+
+// A window of fixed size with a system menu and no sizing frame, minimise or maximise box.
+constexpr std::uint32_t WINDOW_STYLE = WND_STYLE_BORDER | WND_STYLE_SYSMENU;
+
+bool RegisterMainWindowClass(ModuleHandle module) {
+    if (windowClassRegistered) {
+        return true;
+    }
+    WndClass windowClass;
+    windowClass.style = WND_CLASS_OWNDC | WND_CLASS_HREDRAW | WND_CLASS_VREDRAW;
+    windowClass.procedure = MainWindowProc;
+    windowClass.instance = module;
+    windowClass.cursor = WndLoadSystemCursor(WND_CURSOR_ARROW);
+    windowClass.background = WndGetStockBrush(WND_BRUSH_BLACK);
+    windowClass.className = RENDERER_NAME;
+    windowClassRegistered = WndRegisterClass(windowClass);
+    return windowClassRegistered;
+}
+
+WndResult OnPaint(WindowHandle window) {
+    WndPaintInfo paint;
+    WndBeginPaint(window, &paint);
+    WndEndPaint(window, paint);
+    return 0;
+}
+
+} // namespace
+
+bool CreateMainWindow(std::int32_t width, std::int32_t height) {
+    ModuleHandle module = WndGetModuleHandle();
+    if (!RegisterMainWindowClass(module)) {
+        return false;
+    }
+    // The wanted client area in screen coordinates, grown to the outer window rectangle.
+    WndRect rect{WINDOW_LEFT, WINDOW_TOP, WINDOW_LEFT + width, WINDOW_TOP + height};
+    WndAdjustRect(&rect, WINDOW_STYLE);
+    WindowHandle window =
+        WndCreate(WND_EX_STYLE_APPWINDOW, RENDERER_NAME, RENDERER_NAME, WINDOW_STYLE, rect.left,
+                  rect.top, rect.right - rect.left, rect.bottom - rect.top, module);
+    if (window.IsNull()) {
+        return false;
+    }
+    mainWindow = window;
+    moduleInstance = module;
+    WndShow(window, WND_SHOW_NORMAL);
+    WndSetActive(window);
+    return true;
+}
+
+WndResult MainWindowProc(WindowHandle window, std::uint32_t message, WndWParam wParam,
+                         WndLParam lParam) {
+    switch (message) {
+    case WND_MSG_DESTROY:
+        WndPostQuitMessage(0);
+        return 0;
+    case WND_MSG_PAINT:
+        return OnPaint(window);
+    default:
+        return WndDefaultProc(window, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,121 @@
+// The drawing of one frame: see RenderFrame.h.
+#include "client/graphics/RenderFrame.h"
+#include "client/core/MatchRecords.h"
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
+#include "client/graphics/Window.h"
+
+// The band limits are these decimals as 32-bit floats, not exact thirds.
+const QuadVertex backgroundQuad[4] = {
+    {0, 0, 0, 0, 1}, {310, 0, 0, 1, 1}, {0, 600, 0, 0, 0}, {310, 600, 0, 1, 0}};
+const QuadVertex startBannerQuad[4] = {
+    {0, 0, 0, 0, 0.33F}, {256, 0, 0, 1, 0.33F}, {0, 128, 0, 0, 0}, {256, 128, 0, 1, 0}};
+const QuadVertex winnerBannerQuad[4] = {
+    {0, 0, 0, 0, 0.66F}, {256, 0, 0, 1, 0.66F}, {0, 128, 0, 0, 0.33F}, {256, 128, 0, 1, 0.33F}};
+const QuadVertex loserBannerQuad[4] = {
+    {0, 0, 0, 0, 1}, {256, 0, 0, 1, 1}, {0, 128, 0, 0, 0.66F}, {256, 128, 0, 1, 0.66F}};
+
+namespace {
+
+constexpr std::uint32_t CLEAR_COLOUR = 0x00141414; // red, green and blue 20 each
+constexpr std::uint32_t ALPHA_REFERENCE = 1;       // texels of alpha 0 and 1 are not drawn
+constexpr float OPPONENT_WELL_X = 490.0F;
+constexpr float CELL_OFFSET = 5.0F;
+constexpr float CELL_SIZE = 30.0F;
+constexpr float BLOCK_COLUMN_WIDTH = 0.125F; // one of eight columns of "blocks"
+constexpr float OWN_BANNER_X = 25.0F;
+constexpr float OPPONENT_BANNER_X = 525.0F;
+constexpr float BANNER_Y = 300.0F;
+
+void DrawQuad(const QuadVertex (&quad)[4], const char* textureName) {
+    d3dDevice->SetTexture(0, FindTexture(textureName));
+    d3dDevice->DrawPrimitiveUP(GfxPrimitiveType::PT_TRIANGLESTRIP, 2, quad, QUAD_STRIDE);
+}
+
+void PlaceAt(float x, float y) {
+    worldMatrix = TranslateMatrix(IdentityMatrix(), x, y, 0.0F);
+    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, worldMatrix);
+}
+
+void SetFrameStates() {
+    d3dDevice->SetTransform(GfxTransformState::TS_VIEW, viewMatrix);
+    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, worldMatrix);
+    d3dDevice->SetFVF(QUAD_FVF);
+    auto linear = static_cast<std::uint32_t>(GfxTextureFilter::TEXF_LINEAR);
+    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MAGFILTER, linear);
+    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MINFILTER, linear);
+    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MIPFILTER, linear);
+    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_TRUE);
+    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAFUNC,
+                              static_cast<std::uint32_t>(GfxCompare::CMP_GREATER));
+    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAREF, ALPHA_REFERENCE);
+}
+
+// Zone id 0 is drawn on the left, 1 on the right, any other not at all.
+void DrawRecord(const ZoneInfo& record) {
+    if (record.zoneId == 0) {
+        PlaceAt(0.0F, 0.0F);
+    } else if (record.zoneId == 1) {
+        PlaceAt(OPPONENT_WELL_X, 0.0F);
+    } else {
+        return;
+    }
+    DrawZone(record.cells);
+}
+
+void DrawBanners(std::int32_t ownResult) {
+    if (startBannerShown) {
+        PlaceAt(OWN_BANNER_X, BANNER_Y);
+        DrawQuad(startBannerQuad, "state");
+    }
+    if (ownResult == ZONE_WON || ownResult == ZONE_LOST) {
+        bool won = ownResult == ZONE_WON;
+        PlaceAt(OWN_BANNER_X, BANNER_Y);
+        DrawQuad(won ? winnerBannerQuad : loserBannerQuad, "state");
+        PlaceAt(OPPONENT_BANNER_X, BANNER_Y);
+        DrawQuad(won ? loserBannerQuad : winnerBannerQuad, "state");
+    }
+}
+
+} // namespace
+
+void RenderFrame() {
+    d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
+    d3dDevice->BeginScene();
+    SetFrameStates();
+    for (const ZoneInfo& record : viewMatch.zones) {
+        DrawRecord(record);
+    }
+    UpdateFrameClock();
+    DrawBanners(viewMatch.zones[0].result);
+    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
+    d3dDevice->EndScene();
+    d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr);
+}
+
+void DrawZone(const std::int32_t (&cells)[WELL_CELLS]) {
+    DrawQuad(backgroundQuad, "background");
+    worldMatrix = TranslateMatrix(worldMatrix, CELL_OFFSET, CELL_OFFSET, 0.0F);
+    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, worldMatrix);
+    for (int row = 0; row < WELL_ROWS; ++row) {
+        for (int column = 0; column < WELL_COLUMNS; ++column) {
+            std::int32_t cell = cells[row * WELL_COLUMNS + column];
+            if (cell != EMPTY_CELL) {
+                DrawCell(cell, column, row);
+            }
+        }
+    }
+}
+
+void DrawCell(std::int32_t value, std::int32_t column, std::int32_t row) {
+    float left = CELL_SIZE * static_cast<float>(column);
+    float bottom = CELL_SIZE * static_cast<float>(row);
+    float u = static_cast<float>(value) * BLOCK_COLUMN_WIDTH;
+    const QuadVertex cell[4] = {
+        {left, bottom, 0, u, 1},
+        {left + CELL_SIZE, bottom, 0, u + BLOCK_COLUMN_WIDTH, 1},
+        {left, bottom + CELL_SIZE, 0, u, 0},
+        {left + CELL_SIZE, bottom + CELL_SIZE, 0, u + BLOCK_COLUMN_WIDTH, 0},
+    };
+    DrawQuad(cell, "blocks");
+}

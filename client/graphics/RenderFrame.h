@@ -1,0 +1,45 @@
+#pragma once
+// The drawing of one frame from viewMatch: the own well on the left, the opponent's on the right,
+// the start banner during the first four seconds of the program, and the winner's and loser's
+// banners once the match is decided. Every quad is its own DrawPrimitiveUP of four QuadVertex
+// from memory, textured from the registry (Textures.h) looked up by name at each draw.
+//
+// Main thread only; reads viewMatch without matchLock (the frame loop writes it on this thread).
+
+#include "client/graphics/FrameClock.h"
+#include "platform/GraphicsDevice.h"
+#include "shared/Well.h"
+
+#include <cstdint>
+
+// A vertex of every quad: a position in scene units and texture coordinates (u from 0 at the
+// image's left edge to 1 at its right, v from 0 at its top row to 1 at its bottom row).
+struct QuadVertex {
+    float x;
+    float y;
+    float z;
+    float u;
+    float v;
+};
+static_assert(sizeof(QuadVertex) == 20, "five packed floats");
+
+constexpr std::uint32_t QUAD_FVF = GFX_FVF_XYZ | GFX_FVF_TEX1;
+constexpr std::uint32_t QUAD_STRIDE = sizeof(QuadVertex);
+
+// The constant quads, each as (left, bottom), (right, bottom), (left, top), (right, top), drawn
+// as a strip of two triangles relative to the quad's placement.
+extern const QuadVertex backgroundQuad[4];   // 310 x 600, the whole "background" image
+extern const QuadVertex startBannerQuad[4];  // 256 x 128, the top band of "state"
+extern const QuadVertex winnerBannerQuad[4]; // the middle band
+extern const QuadVertex loserBannerQuad[4];  // the bottom band
+
+// Clears, draws both wells and the banners, and presents. No device result is examined.
+void RenderFrame();
+
+// Draws one well at the placement worldMatrix holds: its background, then from (5, 5) further on
+// every cell that is not EMPTY_CELL, bottom row first.
+void DrawZone(const std::int32_t (&cells)[WELL_CELLS]);
+
+// Draws the cell of value (piece type) at column and storage row (0 = bottom) as a 30 x 30 quad
+// showing column value of the eight equal columns of "blocks".
+void DrawCell(std::int32_t value, std::int32_t column, std::int32_t row);

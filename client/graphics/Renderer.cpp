@@ -1,0 +1,93 @@
+// The choice of the graphics back-end and the life of the graphics device.
+#include "client/graphics/EqualsIgnoringCase.h"
+#include "client/graphics/Window.h"
+
+#include <cstring>
+
+char rendererName[RENDERER_NAME_SIZE] = {};
+GfxSystem* direct3D = nullptr;
+GfxDevice* d3dDevice = nullptr;
+GfxPresentParams presentParams;
+
+namespace {
+
+void CopyName(const char* name) {
+    std::strncpy(rendererName, name, RENDERER_NAME_SIZE - 1);
+    rendererName[RENDERER_NAME_SIZE - 1] = '\0';
+}
+
+struct DeviceAttempt {
+    GfxDeviceType type;
+    std::uint32_t behaviorFlags;
+};
+
+// Hardware first, with ever less of the vertex work on the hardware; the reference device last.
+constexpr DeviceAttempt DEVICE_ATTEMPTS[] = {
+    {GfxDeviceType::DEVTYPE_HAL, GFX_CREATE_HARDWARE_VERTEXPROCESSING},
+    {GfxDeviceType::DEVTYPE_HAL, GFX_CREATE_MIXED_VERTEXPROCESSING},
+    {GfxDeviceType::DEVTYPE_HAL, GFX_CREATE_SOFTWARE_VERTEXPROCESSING},
+    {GfxDeviceType::DEVTYPE_REF, GFX_CREATE_SOFTWARE_VERTEXPROCESSING},
+};
+
+// Windowed, with a back buffer of the client area's size in the display's format.
+GfxPresentParams WindowedPresentParams() {
+    GfxPresentParams params{};
+    params.windowed = true;
+    params.swapEffect = GfxSwapEffect::SWAPEFFECT_DISCARD;
+    params.backBufferFormat = GfxFormat::FMT_UNKNOWN;
+    params.backBufferCount = 1;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = GfxFormat::FMT_D24S8;
+    params.multiSampleType = GfxMultiSample::MULTISAMPLE_NONE;
+    return params;
+}
+
+} // namespace
+
+bool SelectRenderer() {
+    return SelectRendererNamed(RENDERER_NAME);
+}
+
+bool SelectRendererNamed(const char* name) {
+    CopyName(name);
+    if (EqualsIgnoringCase(name, "opengl")) {
+        return false; // no such back-end in this system
+    }
+    if (EqualsIgnoringCase(name, "dx9")) {
+        return InitDirect3D();
+    }
+    if (EqualsIgnoringCase(name, "dx10")) {
+        return false; // no such back-end in this system
+    }
+    rendererName[0] = '\0';
+    return false;
+}
+
+bool InitDirect3D() {
+    direct3D = GfxCreateSystem(GFX_SDK_VERSION);
+    if (direct3D == nullptr) {
+        return false;
+    }
+    presentParams = WindowedPresentParams();
+    for (const DeviceAttempt& attempt : DEVICE_ATTEMPTS) {
+        if (direct3D->CreateDevice(GFX_ADAPTER_DEFAULT, attempt.type, mainWindow,
+                                   attempt.behaviorFlags, &presentParams, &d3dDevice) == GFX_OK) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReleaseGraphics() {
+    if (!EqualsIgnoringCase(rendererName, "dx9")) {
+        return;
+    }
+    if (d3dDevice != nullptr) {
+        d3dDevice->Release();
+        d3dDevice = nullptr;
+    }
+    if (direct3D != nullptr) {
+        direct3D->Release();
+        direct3D = nullptr;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The fixed scene: an orthographic projection of one unit per pixel, a fixed camera, the render
+// states that never change, and the world matrix that the frame drawing rewrites before each draw.
+// Scene units are pixels of the client area, origin at its bottom-left corner, y upwards.
+//
+// SetUpScene runs once during start-up, on the main thread, after the device exists (Window.h);
+// the state below is process-wide and lives until the process ends.
+
+#include "client/graphics/Transforms.h"
+#include "platform/Matrix.h"
+
+// The camera, fixed at program start: 10 units in front of the middle of the 800 x 600 scene.
+extern const Vector4 cameraEye;    // (400, 300, 10, 1)
+extern const Vector4 cameraTarget; // (400, 300, 0, 1)
+extern const Vector4 cameraUp;     // (0, 1, 0, 1)
+
+// Made by SetUpScene; the frame drawing sets viewMatrix every frame and rewrites worldMatrix
+// before each draw.
+extern Matrix viewMatrix;
+extern Matrix worldMatrix;
+
+// Sets the projection (800 x 600, near 1, far 100), lighting off and culling off on d3dDevice,
+// makes viewMatrix and the identity worldMatrix, and loads the three textures into the registry
+// (Textures.h). Always true.
+bool SetUpScene();
+
+// The right-handed orthographic projection of a width x height view centred on the view axis.
+Matrix MakeOrthoProjection(float width, float height, float zNear, float zFar);
+
+// The right-handed look-at matrix of the camera above.
+Matrix MakeViewMatrix();
