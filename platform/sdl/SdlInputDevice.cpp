@@ -17,11 +17,11 @@ std::uint32_t StateSize(InputDataFormat format) {
 
 // Exactly one of each pair, and no unknown bit.
 bool ValidLevel(std::uint32_t flags) {
-    constexpr std::uint32_t known =
+    constexpr std::uint32_t KNOWN_FLAGS =
         COOP_EXCLUSIVE | COOP_NONEXCLUSIVE | COOP_FOREGROUND | COOP_BACKGROUND | COOP_NOWINKEY;
     bool oneAccess = ((flags & COOP_EXCLUSIVE) != 0) != ((flags & COOP_NONEXCLUSIVE) != 0);
     bool oneScope = ((flags & COOP_FOREGROUND) != 0) != ((flags & COOP_BACKGROUND) != 0);
-    return (flags & ~known) == 0 && oneAccess && oneScope;
+    return (flags & ~KNOWN_FLAGS) == 0 && oneAccess && oneScope;
 }
 
 } // namespace

@@ -34,7 +34,8 @@ bool RegisterTestClass() {
 
 // LeakSanitizer asks the program for its suppressions. libdbus, which SDL starts with its video and
 // joystick subsystems, keeps one buffer to the end of the process even after SDL_Quit; nothing of
-// this project allocates it.
+// this project allocates it. The name is the sanitizer's.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
