@@ -4,6 +4,7 @@
 #include "platform/Window.h"
 #include "tests/platform/input/TestWindow.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,6 +272,53 @@ TEST_F(SdlInputTest, MouseReportsMotionButtonsAndWheel) {
 int CountOffered(const InputDeviceInstance* /*instance*/, void* count) {
     ++*static_cast<int*>(count);
     return INPUT_ENUM_CONTINUE;
+}
+
+int KeepFirst(const InputDeviceInstance* instance, void* guid) {
+    *static_cast<InputGuid*>(guid) = instance->guidInstance;
+    return INPUT_ENUM_STOP;
+}
+
+// SDL's virtual joystick stands in for a controller: three axes, five buttons and one hat.
+TEST_F(SdlInputTest, AnAttachedControllerIsOfferedOpenedAndReadUntilUnplugged) {
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 3, 5, 1);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr);
+
+    InputGuid guid;
+    ASSERT_EQ(system->EnumDevices(INPUT_CLASS_GAMECTRL, KeepFirst, &guid, INPUT_ENUM_ATTACHEDONLY),
+              INPUT_OK);
+    InputDevice* controller = nullptr;
+    ASSERT_EQ(system->CreateDevice(guid, &controller), INPUT_OK);
+    ASSERT_EQ(controller->SetCooperativeLevel(window, FOREGROUND), INPUT_OK);
+    ASSERT_EQ(controller->SetDataFormat(InputDataFormat::JOYSTICK), INPUT_OK);
+    ASSERT_EQ(controller->Acquire(), INPUT_OK);
+
+    SDL_JoystickSetVirtualAxis(stick, 0, -32768);
+    SDL_JoystickSetVirtualAxis(stick, 1, 32767);
+    SDL_JoystickSetVirtualAxis(stick, 2, 0);
+    SDL_JoystickSetVirtualButton(stick, 2, 1);
+    SDL_JoystickSetVirtualHat(stick, 0, SDL_HAT_RIGHTDOWN);
+    InputJoystickState state{};
+    EXPECT_TRUE(PumpUntil([&] {
+        return controller->GetDeviceState(JOYSTICK_STATE_BYTES, &state) == INPUT_OK &&
+               state.buttons[2] == 0x80;
+    }));
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.y, 65535);
+    EXPECT_EQ(state.z, 32768);
+    EXPECT_EQ(state.rx | state.ry | state.rz | state.sliders[0] | state.sliders[1], 0);
+    EXPECT_EQ(state.povs[0], 13500U);
+    EXPECT_EQ(state.povs[1] & state.povs[2] & state.povs[3], 0xFFFFFFFFU);
+    EXPECT_EQ(std::count(std::begin(state.buttons), std::end(state.buttons), 0x80), 1);
+
+    SDL_JoystickClose(stick);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(index), 0);
+    EXPECT_TRUE(PumpUntil(
+        [&] { return controller->GetDeviceState(JOYSTICK_STATE_BYTES, &state) == INPUT_LOST; }));
+    EXPECT_EQ(controller->Acquire(), INPUT_DEVICE_NOT_REGISTERED);
+    controller->Release();
 }
 
 TEST_F(SdlInputTest, NoControllerIsOfferedWithoutJoysticks) {
