@@ -1,0 +1,60 @@
+#pragma once
+// What the graphics tests share: BMP files written on the spot, a scratch folder, and the
+// comparison of recorded device calls with expected ones.
+
+#include "platform/fake/RecordingGraphics.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// An uncompressed BMP file of width x height pixels of bitsPerPixel (8, 16, 24 or 32), from pixels
+// packed row after row, top row first, in the byte order the file stores them. An 8-bit file gets
+// a palette that maps every index to red, so that a reader that used it would show it.
+std::vector<std::uint8_t> MakeBmp(int width, int height, int bitsPerPixel,
+                                  const std::vector<std::uint8_t>& topRowFirst);
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Writes bytes to the relative path (folders made as needed); the full path.
+    std::string Write(const std::string& relativePath, const std::vector<std::uint8_t>& bytes);
+    const std::filesystem::path& Path() const { return path; }
+
+  private:
+    std::filesystem::path path;
+};
+
+// Makes the scratch folder the current directory for the life of the object.
+class InFolder {
+  public:
+    explicit InFolder(const std::filesystem::path& folder);
+    ~InFolder();
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+  private:
+    std::filesystem::path previous;
+};
+
+// Expected calls, built as the recording device records them.
+GfxCall ExpectCall(GfxCallKind kind, std::vector<std::uint32_t> args);
+GfxCall ExpectTransform(GfxTransformState state, const Matrix& matrix);
+GfxCall ExpectRenderState(GfxRenderState state, std::uint32_t value);
+GfxCall ExpectSetTexture(int textureSerial);
+GfxCall ExpectDraw(const std::vector<float>& vertices);
+
+// Whether two calls agree in kind, arguments, texture, matrix, depth, rectangles and vertices.
+bool SameCall(const GfxCall& actual, const GfxCall& expected);
+
+// The calls side by side, one line each, for the message of a failed comparison.
+std::string DescribeCalls(const std::vector<GfxCall>& actual, const std::vector<GfxCall>& expected);
+
+// The identity translated by (x, y, 0).
+Matrix Translation(float x, float y);

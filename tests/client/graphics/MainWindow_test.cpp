@@ -1,0 +1,123 @@
+// The main window against the recording window fake: its class, its creation, and its procedure
+// on the messages of a window's life.
+#include "client/graphics/Window.h"
+#include "platform/fake/FakeWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeWindowReset();
+        windowClassRegistered = false;
+        mainWindow = WindowHandle{};
+        moduleInstance = ModuleHandle{};
+    }
+};
+
+// The fake's frame is 3 pixels wide with a 20-pixel caption, so the outer rectangle of the
+// client area (50, 50)-(850, 650) is (47, 27)-(853, 653).
+TEST_F(MainWindow, IsCreatedWithItsClassAtItsPlaceAndShownActive) {
+    ASSERT_TRUE(CreateMainWindow(800, 600));
+    std::vector<std::string> expected = {
+        "WndGetModuleHandle()",
+        "WndLoadSystemCursor(32512)",
+        "WndGetStockBrush(4)",
+        "WndRegisterClass(style=0x23, procedure=set, extra=0/0, instance=0x400000, cursor=32512, "
+        "background=0x104, className=dx9)",
+        "WndAdjustRect(50, 50, 850, 650, style=0x880000)",
+        "WndCreate(exStyle=0x40000, className=dx9, title=dx9, style=0x880000, 47, 27, 806, 626, "
+        "instance=0x400000)",
+        "WndShow(1, 1)",
+        "WndSetActive(1)",
+    };
+    EXPECT_EQ(FakeWindowCalls(), expected);
+    ASSERT_EQ(FakeWindowClasses().size(), 1U);
+    EXPECT_EQ(FakeWindowClasses()[0].procedure, &MainWindowProc);
+    EXPECT_EQ(mainWindow.value, 1U);
+    EXPECT_EQ(moduleInstance.value, FAKE_MODULE_HANDLE);
+    EXPECT_TRUE(FakeWindowFind(mainWindow)->visible);
+    EXPECT_EQ(FakeWindowActive().value, mainWindow.value);
+}
+
+TEST_F(MainWindow, SecondCreationDoesNotRegisterTheClassAgain) {
+    ASSERT_TRUE(CreateMainWindow(800, 600));
+    FakeWindowClearCalls();
+    ASSERT_TRUE(CreateMainWindow(800, 600));
+    for (const std::string& call : FakeWindowCalls()) {
+        EXPECT_EQ(call.find("WndRegisterClass"), std::string::npos) << call;
+    }
+    EXPECT_EQ(FakeWindowStates().size(), 2U);
+    EXPECT_EQ(mainWindow.value, 2U);
+}
+
+TEST_F(MainWindow, FailedRegistrationOrCreationLeavesNoWindow) {
+    struct Case {
+        const char* what;
+        FakeWindowFailures failures;
+    };
+    for (const Case& c : {Case{"registration", {true, false}}, Case{"creation", {false, true}}}) {
+        SetUp();
+        FakeWindowFailuresToReport() = c.failures;
+        EXPECT_FALSE(CreateMainWindow(800, 600)) << c.what;
+        EXPECT_TRUE(mainWindow.IsNull()) << c.what;
+        EXPECT_TRUE(moduleInstance.IsNull()) << c.what;
+    }
+    // A registration that failed is tried again by the next creation.
+    SetUp();
+    FakeWindowFailuresToReport().registerClass = true;
+    EXPECT_FALSE(CreateMainWindow(800, 600));
+    FakeWindowFailuresToReport().registerClass = false;
+    EXPECT_TRUE(CreateMainWindow(800, 600));
+}
+
+TEST_F(MainWindow, ProcedureHandlesDestroyAndPaintAndLeavesTheRestToTheDefault) {
+    ASSERT_TRUE(CreateMainWindow(800, 600));
+    struct Case {
+        std::uint32_t message;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {WND_MSG_DESTROY, {"WndPostQuitMessage(0)"}},
+        {WND_MSG_PAINT, {"WndBeginPaint(1)", "WndEndPaint(1, paired)"}},
+        {WND_MSG_KEYDOWN, {"WndDefaultProc(1, 0x100, 37, 7)"}},
+        {WND_MSG_KEYUP, {"WndDefaultProc(1, 0x101, 37, 7)"}},
+    };
+    for (const Case& c : cases) {
+        FakeWindowClearCalls();
+        EXPECT_EQ(MainWindowProc(mainWindow, c.message, 37, 7), 0);
+        EXPECT_EQ(FakeWindowCalls(), c.calls) << "message 0x" << std::hex << c.message;
+    }
+}
+
+// The user closes the window: the pump delivers WND_MSG_CLOSE, the default procedure destroys
+// the window, the procedure posts the quit message on WND_MSG_DESTROY, and the next peek takes
+// WND_MSG_QUIT.
+TEST_F(MainWindow, ClosingEndsInTheQuitMessage) {
+    ASSERT_TRUE(CreateMainWindow(800, 600));
+    FakeWindowScriptMessage(WndMessage{mainWindow, WND_MSG_CLOSE, 0, 0});
+    FakeWindowClearCalls();
+
+    WndMessage message;
+    ASSERT_TRUE(WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE));
+    EXPECT_EQ(message.message, WND_MSG_CLOSE);
+    WndDispatchMessage(message);
+    EXPECT_TRUE(FakeWindowFind(mainWindow)->destroyed);
+    ASSERT_TRUE(WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE));
+    EXPECT_EQ(message.message, WND_MSG_QUIT);
+    EXPECT_EQ(message.wParam, 0U);
+
+    std::vector<std::string> expected = {
+        "WndPeekMessage(0, 0, 0, 1)",    "WndDispatchMessage(1, 0x10)",
+        "WndDefaultProc(1, 0x10, 0, 0)", "WndPostQuitMessage(0)",
+        "WndPeekMessage(0, 0, 0, 1)",
+    };
+    EXPECT_EQ(FakeWindowCalls(), expected);
+}
+
+} // namespace

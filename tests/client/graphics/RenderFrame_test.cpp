@@ -1,0 +1,325 @@
+// RenderFrame against the recording device: the call sequence of a frame, the placement of both
+// wells and their cells, the banners, and the start banner's clock advanced by hand.
+#include "client/core/MatchRecords.h"
+#include "client/graphics/RenderFrame.h"
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
+#include "client/graphics/Window.h"
+#include "tests/client/graphics/GraphicsTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int BACKGROUND = 1; // texture serial numbers as the fixture creates them
+constexpr int BLOCKS = 2;
+constexpr int STATE = 3;
+constexpr std::int64_t TICKS_PER_SECOND = 1000;
+
+std::int64_t counterNow = 0; // the hand-driven frame counter
+
+std::vector<float> Floats(const QuadVertex (&quad)[4]) {
+    std::vector<float> floats;
+    for (const QuadVertex& vertex : quad) {
+        floats.insert(floats.end(), {vertex.x, vertex.y, vertex.z, vertex.u, vertex.v});
+    }
+    return floats;
+}
+
+class RenderFrameTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeGfxReset();
+        direct3D = GfxCreateSystem(GFX_SDK_VERSION);
+        GfxPresentParams params;
+        direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
+                               GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
+        textures.clear();
+        for (const char* name : {"background", "blocks", "state"}) {
+            GfxTexture* texture = nullptr;
+            d3dDevice->CreateTexture(8, 8, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
+                                     &texture);
+            textures.emplace(name, texture);
+        }
+        viewMatrix = MakeViewMatrix();
+        worldMatrix = IdentityMatrix();
+        viewMatch.zones[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
+        viewMatch.zones[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
+        counterNow = 0;
+        SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
+        elapsedSeconds = 0.0F;
+        startBannerShown = true;
+        FakeGfxClearCalls();
+    }
+    void TearDown() override {
+        textures.clear();
+        d3dDevice = nullptr;
+        direct3D = nullptr;
+        FakeGfxReset();
+    }
+
+    // A frame drawn after the start banner's four seconds.
+    void RenderLaterFrame() {
+        counterNow += 5 * TICKS_PER_SECOND;
+        RenderFrame();
+    }
+
+    // The calls from the first draw on (after the states every frame sets), up to the switching
+    // off of the alpha test.
+    static std::vector<GfxCall> DrawingCalls() {
+        const std::vector<GfxCall>& calls = FakeGfxCalls();
+        std::vector<GfxCall> drawing;
+        bool inside = false;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].kind == GfxCallKind::SET_RENDER_STATE && calls[i].args[0] == 24) {
+                inside = true; // ALPHAREF, the last state set before drawing
+                continue;
+            }
+            if (calls[i].kind == GfxCallKind::SET_RENDER_STATE && calls[i].args[0] == 15 &&
+                calls[i].args[1] == 0) {
+                break;
+            }
+            if (inside) {
+                drawing.push_back(calls[i]);
+            }
+        }
+        return drawing;
+    }
+
+    static int CountDraws(int texture) {
+        int count = 0;
+        int bound = 0;
+        for (const GfxCall& call : FakeGfxCalls()) {
+            if (call.kind == GfxCallKind::SET_TEXTURE) {
+                bound = call.texture;
+            }
+            if (call.kind == GfxCallKind::DRAW_PRIMITIVE_UP && bound == texture) {
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+void ExpectCalls(const std::vector<GfxCall>& actual, const std::vector<GfxCall>& expected) {
+    bool same = actual.size() == expected.size();
+    for (std::size_t i = 0; same && i < actual.size(); ++i) {
+        same = SameCall(actual[i], expected[i]);
+    }
+    EXPECT_TRUE(same) << DescribeCalls(actual, expected);
+}
+
+std::vector<GfxCall> WellBackground(float x) {
+    return {ExpectTransform(GfxTransformState::TS_WORLD, Translation(x, 0)),
+            ExpectSetTexture(BACKGROUND), ExpectDraw(Floats(backgroundQuad)),
+            ExpectTransform(GfxTransformState::TS_WORLD, Translation(x + 5, 5))};
+}
+
+std::vector<GfxCall> Banner(const QuadVertex (&quad)[4], float x) {
+    return {ExpectTransform(GfxTransformState::TS_WORLD, Translation(x, 300)),
+            ExpectSetTexture(STATE), ExpectDraw(Floats(quad))};
+}
+
+std::vector<GfxCall> Join(std::initializer_list<std::vector<GfxCall>> parts) {
+    std::vector<GfxCall> joined;
+    for (const std::vector<GfxCall>& part : parts) {
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    return joined;
+}
+
+// Two empty wells after the first four seconds: only the two backgrounds between the fixed
+// states of every frame.
+TEST_F(RenderFrameTest, EmptyWellsFrameIsTheFullSequence) {
+    worldMatrix = Translation(7, 8); // whatever the last frame left
+    RenderLaterFrame();
+    GfxCall clear = ExpectCall(GfxCallKind::CLEAR, {0, 3, 0x00141414, 0});
+    clear.z = 1.0F;
+    std::vector<GfxCall> expected = Join({
+        {clear, ExpectCall(GfxCallKind::BEGIN_SCENE, {}),
+         ExpectTransform(GfxTransformState::TS_VIEW, MakeViewMatrix()),
+         ExpectTransform(GfxTransformState::TS_WORLD, Translation(7, 8)),
+         ExpectCall(GfxCallKind::SET_FVF, {0x102}),
+         ExpectCall(GfxCallKind::SET_SAMPLER_STATE, {0, 5, 2}),
+         ExpectCall(GfxCallKind::SET_SAMPLER_STATE, {0, 6, 2}),
+         ExpectCall(GfxCallKind::SET_SAMPLER_STATE, {0, 7, 2}),
+         ExpectRenderState(GfxRenderState::RS_ALPHATESTENABLE, 1),
+         ExpectRenderState(GfxRenderState::RS_ALPHAFUNC, 5),
+         ExpectRenderState(GfxRenderState::RS_ALPHAREF, 1)},
+        WellBackground(0),
+        WellBackground(490),
+        {ExpectRenderState(GfxRenderState::RS_ALPHATESTENABLE, 0),
+         ExpectCall(GfxCallKind::END_SCENE, {}), ExpectCall(GfxCallKind::PRESENT, {0, 0, 0, 0})},
+    });
+    ExpectCalls(FakeGfxCalls(), expected);
+}
+
+std::vector<float> CellQuad(float value, float column, float row) {
+    float u = value * 0.125F;
+    float x = 30 * column;
+    float y = 30 * row;
+    return {x, y,      0, u, 1, x + 30, y,      0, u + 0.125F, 1,
+            x, y + 30, 0, u, 0, x + 30, y + 30, 0, u + 0.125F, 0};
+}
+
+// Storage row 0 is the bottom row; within a row the columns go left to right; EMPTY_CELL is not
+// drawn; a cell shows column t of the eight of "blocks".
+TEST_F(RenderFrameTest, CellsAreDrawnBottomRowFirstWithTheirColumnOfBlocks) {
+    ZoneInfo& own = viewMatch.zones[0];
+    own.cells[0 * 10 + 9] = 6;  // bottom row, right column
+    own.cells[0 * 10 + 0] = 0;  // bottom row, left column
+    own.cells[19 * 10 + 4] = 3; // top row
+    own.cells[5 * 10 + 5] = EMPTY_CELL;
+    viewMatch.zones[1].cells[2 * 10 + 1] = 5;
+    RenderLaterFrame();
+    std::vector<GfxCall> expected = Join({
+        WellBackground(0),
+        {ExpectSetTexture(BLOCKS), ExpectDraw(CellQuad(0, 0, 0))},
+        {ExpectSetTexture(BLOCKS), ExpectDraw(CellQuad(6, 9, 0))},
+        {ExpectSetTexture(BLOCKS), ExpectDraw(CellQuad(3, 4, 19))},
+        WellBackground(490),
+        {ExpectSetTexture(BLOCKS), ExpectDraw(CellQuad(5, 1, 2))},
+    });
+    ExpectCalls(DrawingCalls(), expected);
+}
+
+TEST_F(RenderFrameTest, FullWellsDrawEveryCell) {
+    for (ZoneInfo& record : viewMatch.zones) {
+        for (std::int32_t& cell : record.cells) {
+            cell = 2;
+        }
+    }
+    RenderLaterFrame();
+    EXPECT_EQ(CountDraws(BLOCKS), 400);
+    EXPECT_EQ(CountDraws(BACKGROUND), 2);
+    EXPECT_EQ(CountDraws(STATE), 0);
+}
+
+// The record with zone id 0 goes left, 1 right, any other id is not drawn.
+TEST_F(RenderFrameTest, ZoneIdsDecidePlacement) {
+    struct Case {
+        std::int32_t first;
+        std::int32_t second;
+        std::vector<float> placements; // x of each well drawn, in order
+    };
+    const Case cases[] = {
+        {0, 1, {0, 490}}, {1, 0, {490, 0}}, {2, 1, {490}}, {0, -1, {0}}, {7, 7, {}}};
+    for (const Case& c : cases) {
+        SetUp();
+        viewMatch.zones[0].zoneId = c.first;
+        viewMatch.zones[1].zoneId = c.second;
+        RenderLaterFrame();
+        std::vector<float> placements;
+        std::vector<GfxCall> drawing = DrawingCalls();
+        for (std::size_t i = 0; i + 1 < drawing.size(); ++i) {
+            if (drawing[i + 1].kind == GfxCallKind::SET_TEXTURE &&
+                drawing[i + 1].texture == BACKGROUND) {
+                placements.push_back(drawing[i].matrix._41);
+            }
+        }
+        EXPECT_EQ(placements, c.placements) << "zone ids " << c.first << ", " << c.second;
+    }
+}
+
+TEST_F(RenderFrameTest, ResultBannersMarkWinnerAndLoser) {
+    struct Case {
+        std::int32_t ownResult;
+        std::vector<GfxCall> banners;
+    };
+    const Case cases[] = {
+        {ZONE_PLAYING, {}},
+        {ZONE_WON, Join({Banner(winnerBannerQuad, 25), Banner(loserBannerQuad, 525)})},
+        {ZONE_LOST, Join({Banner(loserBannerQuad, 25), Banner(winnerBannerQuad, 525)})},
+        {3, {}},
+        {-1, {}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        viewMatch.zones[0].result = c.ownResult;
+        viewMatch.zones[1].result = ZONE_LOST; // not read: the own result decides
+        RenderLaterFrame();
+        ExpectCalls(DrawingCalls(), Join({WellBackground(0), WellBackground(490), c.banners}));
+    }
+}
+
+// The first frame's interval reaches back to the program start; the banner goes in the first
+// frame whose clock update brings the sum to 4.0 seconds, and never comes back.
+TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
+    struct Frame {
+        std::int64_t ticksSincePrevious;
+        bool banner;
+    };
+    const Frame frames[] = {{1000, true}, {1000, true}, {1000, true},
+                            {750, true},  {250, false}, {15, false}};
+    for (const Frame& frame : frames) {
+        counterNow += frame.ticksSincePrevious;
+        FakeGfxClearCalls();
+        RenderFrame();
+        EXPECT_EQ(CountDraws(STATE), frame.banner ? 1 : 0) << "at " << counterNow << " ticks";
+    }
+    EXPECT_FALSE(startBannerShown);
+    EXPECT_FLOAT_EQ(elapsedSeconds, 4.015F);
+}
+
+TEST_F(RenderFrameTest, ClientThatStartsLateNeverShowsTheStartBanner) {
+    counterNow = 4 * TICKS_PER_SECOND; // the wait for the second player
+    RenderFrame();
+    EXPECT_EQ(CountDraws(STATE), 0);
+    EXPECT_FALSE(startBannerShown);
+}
+
+// Time between the clock update's two readings is not counted, as the second reading starts the
+// next interval.
+TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
+    static std::int64_t reads;
+    reads = 0;
+    SetFrameCounter(FrameCounter{[] { return 1000 * reads++; }, TICKS_PER_SECOND});
+    elapsedSeconds = 0.0F;
+    RenderFrame(); // reads 1000 (adds 1 s), then 2000
+    RenderFrame(); // reads 3000 (adds 1 s), then 4000
+    EXPECT_EQ(elapsedSeconds, 2.0F);
+    EXPECT_EQ(lastFrameCount, 4000);
+}
+
+TEST_F(RenderFrameTest, StartBannerComesUnderTheResultBannerWhenDecidedEarly) {
+    viewMatch.zones[0].result = ZONE_WON;
+    counterNow += 100;
+    RenderFrame();
+    ExpectCalls(DrawingCalls(),
+                Join({WellBackground(0), WellBackground(490), Banner(startBannerQuad, 25),
+                      Banner(winnerBannerQuad, 25), Banner(loserBannerQuad, 525)}));
+}
+
+TEST_F(RenderFrameTest, NameWithoutTextureDrawsWithNoTextureBound) {
+    textures["background"] = nullptr;
+    RenderLaterFrame();
+    std::vector<GfxCall> drawing = DrawingCalls();
+    ASSERT_GE(drawing.size(), 2U);
+    EXPECT_TRUE(SameCall(drawing[1], ExpectSetTexture(0))) << DescribeGfxCall(drawing[1]);
+    EXPECT_EQ(FakeGfxCalls().back().kind, GfxCallKind::PRESENT);
+}
+
+TEST(ConstantQuads, CornersAndBandsAreThoseOfTheLayout) {
+    struct Case {
+        const char* name;
+        const QuadVertex (&quad)[4];
+        std::vector<float> floats;
+    };
+    const Case cases[] = {
+        {"background", backgroundQuad, {0, 0,   0, 0, 1, 310, 0,   0, 1, 1,
+                                        0, 600, 0, 0, 0, 310, 600, 0, 1, 0}},
+        {"start", startBannerQuad, {0, 0,   0, 0, 0.33F, 256, 0,   0, 1, 0.33F,
+                                    0, 128, 0, 0, 0,     256, 128, 0, 1, 0}},
+        {"winner", winnerBannerQuad, {0, 0,   0, 0, 0.66F, 256, 0,   0, 1, 0.66F,
+                                      0, 128, 0, 0, 0.33F, 256, 128, 0, 1, 0.33F}},
+        {"loser", loserBannerQuad, {0, 0,   0, 0, 1,     256, 0,   0, 1, 1,
+                                    0, 128, 0, 0, 0.66F, 256, 128, 0, 1, 0.66F}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Floats(c.quad), c.floats) << c.name;
+    }
+}
+
+} // namespace

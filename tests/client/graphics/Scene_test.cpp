@@ -1,0 +1,108 @@
+// The fixed scene: its matrices, and the set-up calls and registry against the recording device.
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
+#include "client/graphics/Window.h"
+#include "tests/client/graphics/GraphicsTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MakeViewMatrix, FixedCameraGivesIdentityMovedBackByTheEye) {
+    Matrix expected = IdentityMatrix();
+    expected._41 = -400.0F;
+    expected._42 = -300.0F;
+    expected._43 = -10.0F;
+    EXPECT_EQ(MakeViewMatrix(), expected);
+}
+
+TEST(MakeOrthoProjection, OneUnitPerPixelBetweenNearAndFar) {
+    Matrix projection = MakeOrthoProjection(800, 600, 1, 100);
+    Matrix expected{};
+    expected._11 = 0.0025F;
+    expected._22 = 1.0F / 300.0F;
+    expected._33 = -1.0F / 99.0F;
+    expected._43 = -1.0F / 99.0F;
+    expected._44 = 1.0F;
+    EXPECT_EQ(projection, expected);
+}
+
+TEST(TranslateMatrix, AddsTheRowsScaledByTheOffsetToTheFourthRow) {
+    EXPECT_EQ(TranslateMatrix(IdentityMatrix(), 490, 0, 0), Translation(490, 0));
+    // The cells of the right well: its placement, then (5, 5) further.
+    EXPECT_EQ(TranslateMatrix(Translation(490, 0), 5, 5, 0), Translation(495, 5));
+    Matrix scaled = IdentityMatrix();
+    scaled._11 = 2.0F;
+    scaled._22 = 3.0F;
+    scaled._33 = 4.0F;
+    Matrix moved = TranslateMatrix(scaled, 1, 1, 1);
+    EXPECT_EQ(moved._41, 2.0F);
+    EXPECT_EQ(moved._42, 3.0F);
+    EXPECT_EQ(moved._43, 4.0F);
+    EXPECT_EQ(moved._44, 1.0F);
+}
+
+class SetUpSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeGfxReset();
+        textures.clear();
+        direct3D = GfxCreateSystem(GFX_SDK_VERSION);
+        GfxPresentParams params;
+        direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
+                               GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
+        worldMatrix = Translation(1, 2);
+        FakeGfxClearCalls();
+    }
+    void TearDown() override {
+        textures.clear();
+        d3dDevice = nullptr;
+        direct3D = nullptr;
+        FakeGfxReset();
+    }
+};
+
+// In a folder without image/ every load fails; the three names are registered all the same.
+TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
+    ScratchFolder empty;
+    InFolder here(empty.Path());
+    EXPECT_TRUE(SetUpScene());
+    std::vector<GfxCall> expected = {
+        ExpectTransform(GfxTransformState::TS_PROJECTION, MakeOrthoProjection(800, 600, 1, 100)),
+        ExpectRenderState(GfxRenderState::RS_LIGHTING, 0),
+        ExpectRenderState(GfxRenderState::RS_CULLMODE, 1),
+    };
+    ASSERT_EQ(FakeGfxCalls().size(), expected.size()) << DescribeCalls(FakeGfxCalls(), expected);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(SameCall(FakeGfxCalls()[i], expected[i]))
+            << DescribeCalls(FakeGfxCalls(), expected);
+    }
+    EXPECT_EQ(viewMatrix, MakeViewMatrix());
+    EXPECT_EQ(worldMatrix, IdentityMatrix());
+    ASSERT_EQ(textures.size(), 3U);
+    for (const char* name : {"background", "blocks", "state"}) {
+        ASSERT_EQ(textures.count(name), 1U) << name;
+        EXPECT_EQ(textures.at(name), nullptr) << name;
+    }
+}
+
+TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
+    ScratchFolder folder;
+    folder.Write("image/background.bmp", MakeBmp(3, 1, 24, std::vector<std::uint8_t>(9, 1)));
+    folder.Write("image/blocks.bmp", MakeBmp(8, 1, 24, std::vector<std::uint8_t>(24, 2)));
+    folder.Write("image/state.bmp", MakeBmp(1, 3, 32, std::vector<std::uint8_t>(12, 3)));
+    InFolder here(folder.Path());
+    SetUpScene();
+    std::vector<std::vector<std::uint32_t>> created;
+    for (const GfxCall& call : FakeGfxCalls()) {
+        if (call.kind == GfxCallKind::CREATE_TEXTURE) {
+            created.push_back({call.args[0], call.args[1]});
+        }
+    }
+    EXPECT_EQ(created, (std::vector<std::vector<std::uint32_t>>{{3, 1}, {8, 1}, {1, 3}}));
+    EXPECT_EQ(FakeGfxTextureSerial(FindTexture("background")), 1);
+    EXPECT_EQ(FakeGfxTextureSerial(FindTexture("blocks")), 2);
+    EXPECT_EQ(FakeGfxTextureSerial(FindTexture("state")), 3);
+}
+
+} // namespace
