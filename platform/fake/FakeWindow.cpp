@@ -90,7 +90,9 @@ void DestroyWindow(WindowHandle window) {
         procedure(window, WND_MSG_DESTROY, 0, 0);
     }
     // Looked up again: the procedure may have created windows meanwhile.
-    FindMutable(window)->destroyed = true;
+    if (FakeWindowState* after = FindMutable(window)) {
+        after->destroyed = true;
+    }
     if (World().active.value == window.value) {
         World().active = WindowHandle{};
     }

@@ -200,7 +200,9 @@ void DestroyWindow(WindowHandle window) {
     if (procedure != nullptr) {
         procedure(window, WND_MSG_DESTROY, 0, 0);
     }
-    FindRecord(window)->destroyed = true;
+    if (SdlWindowRecord* after = FindRecord(window)) {
+        after->destroyed = true;  // looked up again: the procedure may have made windows
+    }
     FreeSdlWindowIfUnused(static_cast<std::uint32_t>(window.value));
 }
 
