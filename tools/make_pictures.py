@@ -5,6 +5,10 @@ The files are committed; run this again (Debian's python3-pil and fonts-dejavu-c
 picture here. Each is written as an uncompressed bottom-up BMP with the 40-byte info header:
 24-bit for the background and the blocks, 32-bit with an alpha channel for the banners, whose
 texels with alpha 0 let the wells show through.
+
+The client turns a 32-bit pixel's first byte into the texel's red and its third into blue (the
+reverse of a 24-bit pixel), so the 32-bit file stores red, green, blue, alpha in that order; a
+24-bit file stores blue, green, red as usual.
 """
 import os
 import struct
@@ -27,9 +31,10 @@ def write_bmp(path, image):
         row = bytearray()
         for x in range(width):
             p = pixels[x, y]
-            row += bytes((p[2], p[1], p[0]))
             if channels == 4:
-                row.append(p[3])
+                row += bytes((p[0], p[1], p[2], p[3]))
+            else:
+                row += bytes((p[2], p[1], p[0]))
         row += b"\0" * (stride - len(row))
         rows.append(bytes(row))
     data = b"".join(rows)
