@@ -20,9 +20,11 @@ void InitMatchRecords() {
 }
 
 std::int32_t LoadOwnResult() {
-    return std::atomic_ref<std::int32_t>(sharedMatch.zones[0].result).load(std::memory_order_acquire);
+    return std::atomic_ref<std::int32_t>(sharedMatch.zones[0].result)
+        .load(std::memory_order_acquire);
 }
 
 void StoreOwnResult(std::int32_t result) {
-    std::atomic_ref<std::int32_t>(sharedMatch.zones[0].result).store(result, std::memory_order_release);
+    std::atomic_ref<std::int32_t>(sharedMatch.zones[0].result)
+        .store(result, std::memory_order_release);
 }

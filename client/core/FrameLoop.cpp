@@ -1,0 +1,80 @@
+#include "client/core/FrameLoop.h"
+
+#include "client/core/Gravity.h"
+#include "client/core/MatchRecords.h"
+#include "client/graphics/RenderFrame.h"
+#include "client/input/Controls.h"
+#include "client/rules/ComposeBoard.h"
+#include "client/rules/PieceShapes.h"
+#include "client/rules/StepZone.h"
+#include "client/rules/Zone.h"
+#include "platform/Window.h"
+
+#include <algorithm>
+#include <mutex>
+
+void StartFrameLoop(FrameLoop& loop, const ClientClock& clock) {
+    loop.gravityElapsed = 0.0f;
+    loop.gravityStart = clock.readCounter();
+    zones[0].stateMarker = STATE_PLAYING;
+}
+
+void RunGravity(FrameLoop& loop, const ClientClock& clock) {
+    loop.gravityElapsed += SecondsBetween(clock, loop.gravityStart, clock.readCounter());
+    if (static_cast<double>(loop.gravityElapsed) >= GravityInterval(zones[0].speed)) {
+        if (LoadOwnResult() == ZONE_PLAYING) {
+            StepZone(0, 1, 0);
+        }
+        // The time beyond the interval is dropped: each step comes at the first frame at which a
+        // whole interval has gathered since the previous step.
+        loop.gravityElapsed = 0.0f;
+        std::lock_guard<std::mutex> hold(matchLock);
+        sharedMatch.zones[0].changed = 1;
+    }
+    loop.gravityStart = clock.readCounter();
+}
+
+void ComposeOwnWell(FrameLoop& loop) {
+    const Zone& own = zones[0];
+    ComposeBoard(own.cells, own.column, own.row, loop.scratchWell, 0,
+                 PieceShapes[own.pieceType][own.rotation], own.pieceType);
+}
+
+void PublishWell(const FrameLoop& loop) {
+    std::lock_guard<std::mutex> hold(matchLock);
+    std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),
+              std::begin(sharedMatch.zones[0].cells));
+    std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),
+              std::begin(viewMatch.zones[0].cells));
+    std::copy(std::begin(sharedMatch.zones[1].cells), std::end(sharedMatch.zones[1].cells),
+              std::begin(viewMatch.zones[1].cells));
+    viewMatch.zones[0].result = sharedMatch.zones[0].result;
+}
+
+namespace {
+
+// Takes at most one message; false when it was the quit message.
+bool PumpOneMessage() {
+    WndMessage message;
+    if (!WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
+        return true;
+    }
+    WndTranslateMessage(message);
+    WndDispatchMessage(message);
+    return message.message != WND_MSG_QUIT;
+}
+
+} // namespace
+
+bool RunFrame(FrameLoop& loop, const ClientClock& clock) {
+    if (!PumpOneMessage()) {
+        return false;
+    }
+    RunGravity(loop, clock);
+    ComposeOwnWell(loop);
+    PublishWell(loop);
+    PollControls();
+    RenderFrame();
+    clock.sleep(FRAME_PAUSE);
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The client's frame loop: one window message, the gravity timer, the composition of the own well,
+// its publication into the match records, the key controls, the drawing and a 15 ms pause.
+//
+// Runs on the main thread only. It meets the network thread only in sharedMatch: the publication
+// and the gravity tick's changed mark hold matchLock; the own result is read without it.
+
+#include "client/core/ClientClock.h"
+#include "shared/Well.h"
+
+#include <chrono>
+#include <cstdint>
+
+constexpr std::chrono::milliseconds FRAME_PAUSE{15};
+
+struct FrameLoop {
+    float gravityElapsed = 0.0f;   // seconds gathered since the last gravity step
+    std::int64_t gravityStart = 0; // counter reading from which the next frame's time is measured
+    std::int32_t scratchWell[WELL_CELLS] = {}; // the display composition of each frame
+};
+
+// Readies the loop just before the first frame: no time gathered, the clock read, and the own
+// zone's stateMarker set to 0 (play has begun).
+void StartFrameLoop(FrameLoop& loop, const ClientClock& clock);
+
+// One frame. False when the frame took the quit message: the loop ends before this frame's
+// gravity, composition and drawing.
+bool RunFrame(FrameLoop& loop, const ClientClock& clock);
+
+// The gravity timer: adds the time since gravityStart, and when the interval has run out drops the
+// piece (only while the own result is ZONE_PLAYING), drops the time gathered and marks the own
+// record changed. Then restarts the measurement.
+void RunGravity(FrameLoop& loop, const ClientClock& clock);
+
+// Composes the own well with its falling piece stamped in, into scratchWell.
+void ComposeOwnWell(FrameLoop& loop);
+
+// Copies the composed well into sharedMatch and viewMatch, the opponent's well and the own result
+// into viewMatch, all inside one critical section.
+void PublishWell(const FrameLoop& loop);

@@ -1,0 +1,6 @@
+#include "client/core/Gravity.h"
+
+double GravityInterval(std::int32_t speed) {
+    std::int32_t q = (speed * 50) / 100;
+    return 0.5 - q;
+}
