@@ -47,6 +47,12 @@ bool RegisterTestClass() {
 
 } // namespace
 
+// LeakSanitizer asks the program for its suppressions. libdbus, which SDL's video subsystem starts,
+// keeps one buffer until the process ends; nothing of this project allocates it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 std::vector<SeenMessage>& SeenMessages() {
     static std::vector<SeenMessage> messages;
     return messages;
