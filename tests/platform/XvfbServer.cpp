@@ -75,11 +75,8 @@ bool StartServer() {
 } // namespace
 
 bool EnsureXDisplay() {
-    const char* display = std::getenv("DISPLAY");
-    if (display != nullptr && display[0] != '\0') {
-        return true;
-    }
-    return StartServer();
+    static bool running = StartServer();
+    return running;
 }
 
 std::string RunCommand(const std::string& command) {

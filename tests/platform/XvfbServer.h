@@ -1,13 +1,14 @@
 #pragma once
-// An X display for tests that open real windows. When the process was started with DISPLAY set
-// (under xvfb-run, or on a desktop), that display is used. Otherwise EnsureXDisplay starts a
+// An X display of its own for each test process that opens real windows: EnsureXDisplay starts a
 // private Xvfb server on a free display number, points DISPLAY at it for this process and the
-// programs it runs (xdotool, import), and stops it when the process ends.
+// programs it runs (xdotool, import), and stops it when the process ends. A display shared with
+// other tests (xvfb-run around ctest -j, or a desktop) would not do: their windows would overlap,
+// take the keyboard focus from each other and show up in each other's screenshots.
 
 #include <string>
 
-// True when DISPLAY names a display, perhaps one just started; call before SDL opens video. Waits
-// at most 10 seconds for a new server to come up.
+// True when the private display runs (started by the first call); call before SDL opens video.
+// Waits at most 10 seconds for the server to come up.
 bool EnsureXDisplay();
 
 // Runs a shell command with a time limit of 10 seconds and returns its standard output; empty when
