@@ -3,7 +3,7 @@
 
 BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev pkg-config
                 libsdl2-dev)
-TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil iproute2 procps)
+TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps)
 OPTIONAL_PACKAGES=(libclang-rt-14-dev)
 
 AptRun() {

@@ -1,0 +1,367 @@
+#!/usr/bin/python3
+"""A whole match as two players meet it: the real server and two real clients on 127.0.0.1, each
+client in its own Xvfb display, keys sent with xdotool to the focused window, and screenshots read
+back for the layout of the two wells, the pieces and the banners.
+
+Player 1 drops its pieces with the down arrow until its stack tops out; both clients must then show
+the right banners, and both must end with status 0 when their windows are closed.
+
+Usage: match_test.py --bin DIR [--screenshot FILE]   (DIR holds server, client, Config.txt, image/)
+Every wait is bounded; the script fails with a message on the first broken expectation.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from PIL import Image
+from Xlib import X, display, protocol
+
+CLEAR = (20, 20, 20)
+BLOCK_COLOURS = [
+    (236, 140, 30), (52, 108, 226), (168, 68, 214), (222, 50, 58),
+    (70, 196, 80), (240, 210, 40), (40, 200, 220),
+]
+START_FILL, WINNER_FILL, LOSER_FILL = (40, 90, 200), (200, 150, 20), (170, 30, 40)
+WINDOW_X, WINDOW_Y = 50, 50
+# A point of each banner panel clear of its text, in client-area pixels.
+OWN_BANNER_POINT, OPPONENT_BANNER_POINT = (153, 210), (653, 210)
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def close_to(a, b, tolerance=14):
+    return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class Xvfb:
+    """A private X server on a free display number."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "900x700x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_end)
+        check(number.strip(), "Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+
+    def env(self):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.name
+        env.pop("WAYLAND_DISPLAY", None)
+        env["SDL_VIDEODRIVER"] = "x11"
+        return env
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait(10)
+
+
+class Server:
+    def __init__(self, bin_dir):
+        self.lines = []
+        self.process = subprocess.Popen([os.path.join(bin_dir, "server")], cwd=bin_dir,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+        self.text = b""
+        self.lock = threading.Lock()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        while True:
+            chunk = self.process.stdout.read1(4096)
+            if not chunk:
+                return
+            with self.lock:
+                self.text += chunk
+
+    def output(self):
+        with self.lock:
+            return self.text.decode(errors="replace")
+
+    def wait_for(self, text, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            if text in self.output():
+                return
+            time.sleep(0.05)
+        raise Failure("the server never wrote %r; it wrote:\n%s" % (text, self.output()[-2000:]))
+
+    def stop(self):
+        self.process.kill()
+        self.process.wait(10)
+
+
+class Client:
+    def __init__(self, name, bin_dir, xvfb, log_dir):
+        self.name = name
+        self.xvfb = xvfb
+        self.stderr_path = os.path.join(log_dir, name + ".stderr")
+        with open(self.stderr_path, "wb") as stderr:
+            self.process = subprocess.Popen([os.path.join(bin_dir, "client")], cwd=bin_dir,
+                                            env=xvfb.env(), stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=stderr)
+        self.window = None
+        self.started = time.monotonic()
+
+    def xdotool(self, *args):
+        result = subprocess.run(["xdotool"] + list(args), env=self.xvfb.env(), capture_output=True,
+                                text=True, timeout=20)
+        return result.stdout.strip()
+
+    def find_window(self, seconds=20):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            found = self.xdotool("search", "--name", "^dx9$").split()
+            if found:
+                self.window = found[0]
+                return
+            check(self.process.poll() is None, "%s ended early with %s" % (self.name, self.process.poll()))
+            time.sleep(0.1)
+        raise Failure("%s opened no window titled dx9" % self.name)
+
+    def geometry(self):
+        out = self.xdotool("getwindowgeometry", self.window)
+        position = out.split("Position:")[1].split()[0]
+        size = out.split("Geometry:")[1].split()[0]
+        x, y = (int(v) for v in position.split(","))
+        w, h = (int(v) for v in size.split("x"))
+        return x, y, w, h
+
+    def focus(self):
+        self.xdotool("windowfocus", "--sync", self.window)
+
+    def press(self, key, hold=0.06, gap=0.06):
+        self.xdotool("keydown", key)
+        time.sleep(hold)
+        self.xdotool("keyup", key)
+        time.sleep(gap)
+
+    def screenshot(self):
+        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+            subprocess.run(["import", "-display", self.xvfb.name, "-window", "root", shot.name],
+                           check=True, timeout=20, capture_output=True)
+            image = Image.open(shot.name).convert("RGB")
+            image.load()
+        return image.crop((WINDOW_X, WINDOW_Y, WINDOW_X + 800, WINDOW_Y + 600))
+
+    def close(self):
+        """Asks the window to close, as a window manager does (WM_DELETE_WINDOW)."""
+        connection = display.Display(self.xvfb.name)
+        window = connection.create_resource_object("window", int(self.window))
+        protocols = connection.intern_atom("WM_PROTOCOLS")
+        delete = connection.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                             data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        connection.flush()
+        connection.close()
+
+    def wait_exit(self, seconds):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            raise Failure("%s did not end within %d s of its window closing" % (self.name, seconds))
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(10)
+
+    def stderr(self):
+        with open(self.stderr_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+
+def cell_grid(image, left):
+    """The well drawn with its left edge at `left`: 20 rows (top first) of 10 cells, each a piece
+    type 0..6 or None, read from the middle of each cell."""
+    grid = []
+    for board_row in range(20):
+        row = []
+        for column in range(10):
+            centre = (left + 5 + 30 * column + 15, 30 * board_row - 5 + 15)
+            pixel = image.getpixel(centre) if centre[1] >= 0 else None
+            row.append(next((t for t, c in enumerate(BLOCK_COLOURS)
+                             if pixel is not None and close_to(pixel, c)), None))
+        grid.append(row)
+    return grid
+
+
+def own_grid(image):
+    return cell_grid(image, 0)
+
+
+def opponent_grid(image):
+    return cell_grid(image, 490)
+
+
+def filled(grid):
+    return sorted((r, c) for r, row in enumerate(grid) for c, t in enumerate(row) if t is not None)
+
+
+def banner(image, point):
+    pixel = image.getpixel(point)
+    for name, fill in (("start", START_FILL), ("winner", WINNER_FILL), ("loser", LOSER_FILL)):
+        if close_to(pixel, fill, 20):
+            return name
+    return None
+
+
+def check_layout(client, image):
+    for x, y in ((150, 300), (650, 300), (5, 590), (795, 590)):
+        check(not close_to(image.getpixel((x, y)), CLEAR, 4),
+              "%s: no well background at (%d, %d)" % (client.name, x, y))
+    for x, y in ((320, 100), (400, 300), (480, 590)):
+        check(image.getpixel((x, y)) == CLEAR,
+              "%s: the strip between the wells is %s, not the clear colour" % (client.name, image.getpixel((x, y))))
+
+
+def wait_until(predicate, seconds, what, step=0.1):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    raise Failure(what)
+
+
+def same_well_on_both(one, other, seconds=10):
+    """Waits until the own well of `one` equals the opponent's well shown by `other`."""
+    def matches():
+        mine = own_grid(one.screenshot())
+        theirs = opponent_grid(other.screenshot())
+        return filled(mine) and mine == theirs
+    wait_until(matches, seconds, "%s's well never appeared unchanged on %s's right" % (one.name, other.name),
+               step=0.02)
+
+
+def play(bin_dir, screenshot_path, log_dir):
+    xvfbs, clients, server = [], [], None
+    try:
+        xvfbs = [Xvfb(), Xvfb()]
+        server = Server(bin_dir)
+        server.wait_for("Server is started.\n", 10)
+        one = Client("player1", bin_dir, xvfbs[0], log_dir)
+        clients.append(one)
+        server.wait_for("Player 1 is Connected\n", 20)
+        two = Client("player2", bin_dir, xvfbs[1], log_dir)
+        clients.append(two)
+        server.wait_for("Game Start!\n", 20)
+
+        for client in clients:
+            client.find_window()
+            x, y, w, h = client.geometry()
+            check((x, y, w, h) == (WINDOW_X, WINDOW_Y, 800, 600),
+                  "%s: window at %s, not an 800 x 600 client area at (50, 50)" % (client.name, (x, y, w, h)))
+            client.focus()
+
+        # The window shows black until its first frame is presented.
+        first = wait_until(lambda: (lambda shot: shot if shot.getpixel((400, 300)) == CLEAR else None)(one.screenshot()),
+                           10, "player1 never presented a frame")
+        check_layout(one, first)
+        print("first frame after %.2f s" % (time.monotonic() - one.started))
+        check(banner(first, OWN_BANNER_POINT) == "start", "player1 shows no start banner in its first seconds")
+        # The start banner goes after four seconds; then the wells are seen whole.
+        wait_until(lambda: banner(one.screenshot(), OWN_BANNER_POINT) is None, 10,
+                   "the start banner stayed past four seconds")
+        check_layout(two, two.screenshot())
+
+        # A move made on player 1 reaches player 2's screen.
+        before = filled(own_grid(one.screenshot()))
+        check(before, "player1's own well shows no falling piece")
+        one.press("Left")
+        one.press("Left")
+        def moved_left():
+            now = filled(own_grid(one.screenshot()))
+            return now and min(c for _, c in now) == min(c for _, c in before) - 2
+        wait_until(moved_left, 5, "two presses of the left arrow did not move player1's piece two columns")
+        same_well_on_both(one, two)
+        same_well_on_both(two, one)
+        if screenshot_path:
+            for _ in range(30):
+                one.press("Down", gap=0.02)
+            one.screenshot().save(screenshot_path)
+
+        # Player 1 drops its pieces until its stack tops out.
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline:
+            for _ in range(10):
+                one.press("Down", hold=0.04, gap=0.04)
+            if banner(one.screenshot(), OWN_BANNER_POINT) is not None:
+                break
+        shot_one = one.screenshot()
+        check(banner(shot_one, OWN_BANNER_POINT) == "loser", "player1 does not show the loser's banner over its well")
+        check(banner(shot_one, OPPONENT_BANNER_POINT) == "winner", "player1 does not show the winner's banner on the right")
+        top_row = own_grid(shot_one)[0]
+        wait_until(lambda: banner(two.screenshot(), OWN_BANNER_POINT) == "winner", 10,
+                   "player2 does not show the winner's banner over its well")
+        check(banner(two.screenshot(), OPPONENT_BANNER_POINT) == "loser", "player2 does not show the loser's banner on the right")
+        server.wait_for("Game is over!", 10)
+
+        # The decided match: the own well no longer changes, whatever is pressed.
+        settled = own_grid(one.screenshot())
+        one.press("Left")
+        one.press("Down")
+        time.sleep(0.6)
+        check(own_grid(one.screenshot()) == settled, "player1's well changed after the match was decided")
+
+        for client in clients:
+            client.close()
+            status = client.wait_exit(15)
+            check(status == 0, "%s ended with status %s after its window was closed" % (client.name, status))
+        for client in clients:
+            check("ThreadSanitizer" not in client.stderr() and "Sanitizer" not in client.stderr(),
+                  "%s reported:\n%s" % (client.name, client.stderr()[-4000:]))
+        print("match played: player1 topped out (top row %s), both banners right, both exited 0" % top_row)
+    finally:
+        for client in clients:
+            client.stop()
+        if server:
+            server.stop()
+        for xvfb in xvfbs:
+            xvfb.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory() as log_dir:
+        try:
+            play(os.path.abspath(args.bin), args.screenshot, log_dir)
+        except Failure as failure:
+            print("FAILED: %s" % failure, file=sys.stderr)
+            for name in ("player1", "player2"):
+                path = os.path.join(log_dir, name + ".stderr")
+                if os.path.exists(path):
+                    with open(path, "rb") as f:
+                        tail = f.read()[-3000:].decode(errors="replace")
+                    if tail:
+                        print("--- %s stderr:\n%s" % (name, tail), file=sys.stderr)
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
