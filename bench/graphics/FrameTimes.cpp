@@ -1,0 +1,42 @@
+// Shared pieces of the RenderFrame benchmarks: see FrameTimes.h.
+#include "bench/graphics/FrameTimes.h"
+
+#include "client/core/MatchRecords.h"
+#include "client/graphics/FrameClock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+void FillBothWellsOfViewMatch() {
+    for (int record = 0; record < 2; ++record) {
+        ZoneInfo& zone = viewMatch.zones[record];
+        zone = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);
+        for (int cell = 0; cell < WELL_CELLS; ++cell) {
+            zone.cells[cell] = (cell + record) % 7;
+        }
+    }
+    startBannerShown = false;
+}
+
+void TimeEachFrame(benchmark::State& state, const std::function<void()>& frame,
+                   const std::function<void()>& afterEach) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> microseconds;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        frame();
+        Clock::time_point end = Clock::now();
+        state.PauseTiming();
+        microseconds.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        afterEach();
+        state.ResumeTiming();
+    }
+    if (microseconds.empty()) {
+        return;
+    }
+    std::sort(microseconds.begin(), microseconds.end());
+    state.counters["median_us"] = microseconds[microseconds.size() / 2];
+    state.counters["p95_us"] = microseconds[microseconds.size() * 95 / 100];
+    state.counters["frames"] = static_cast<double>(microseconds.size());
+}

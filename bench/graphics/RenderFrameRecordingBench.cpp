@@ -1,0 +1,34 @@
+// RenderFrame with two full wells on the recording device: the cost of the frame's 400 cell
+// draws and their texture lookups by name, plus the recording of every call.
+#include "bench/graphics/FrameTimes.h"
+
+#include "client/graphics/RenderFrame.h"
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
+#include "client/graphics/Window.h"
+#include "platform/fake/RecordingGraphics.h"
+
+namespace {
+
+void BM_RenderFrameRecording(benchmark::State& state) {
+    FakeGfxReset();
+    mainWindow = WindowHandle{1};
+    SelectRenderer();
+    for (const char* name : {"background", "blocks", "state"}) {
+        GfxTexture* texture = nullptr;
+        d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
+                                 &texture);
+        textures.emplace(name, texture);
+    }
+    viewMatrix = MakeViewMatrix();
+    FillBothWellsOfViewMatch();
+    TimeEachFrame(state, RenderFrame, FakeGfxClearCalls);
+    ReleaseGraphics();
+    textures.clear();
+    FakeGfxReset();
+}
+
+} // namespace
+
+BENCHMARK(BM_RenderFrameRecording)->Iterations(2000);
+BENCHMARK_MAIN();

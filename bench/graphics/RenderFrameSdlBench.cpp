@@ -1,0 +1,80 @@
+// RenderFrame with two full wells on the SDL device: the client's own window, device and
+// pictures on a private Xvfb server, each frame drawn and presented. Measured with SDL's default
+// renderer (the hardware device) and with its software renderer (forced by the render-driver hint,
+// so that the client falls back as far as the reference device); each once as the client runs, its
+// Present waiting for the display's refresh, and once with that wait switched off by SDL's vsync
+// hint, which leaves the cost of the drawing itself.
+#include "bench/graphics/FrameTimes.h"
+
+#include "client/graphics/RenderFrame.h"
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
+#include "client/graphics/Window.h"
+#include "tests/platform/XvfbServer.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+// The renderer SDL chose for the client's window, for the report.
+std::string RendererName() {
+    SDL_Renderer* renderer =
+        SDL_GetRenderer(SDL_GetWindowFromID(static_cast<Uint32>(mainWindow.value)));
+    SDL_RendererInfo info;
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, &info) != 0) {
+        return "none";
+    }
+    return std::string(info.name) +
+           ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? " vsync" : " no-vsync");
+}
+
+void CloseMainWindow() {
+    WndDefaultProc(mainWindow, WND_MSG_CLOSE, 0, 0);
+    WndMessage message;
+    while (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
+    }
+}
+
+void BM_RenderFrameSdl(benchmark::State& state, const char* renderDriver, const char* vsync) {
+    if (!EnsureXDisplay()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync);
+    std::filesystem::current_path(GAME_SOURCE_DIR);
+    CreateMainWindow(windowWidth, windowHeight);
+    if (!SelectRenderer()) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    state.SetLabel(RendererName());
+    textures.clear();
+    SetUpScene();
+    FillBothWellsOfViewMatch();
+    TimeEachFrame(state, RenderFrame, [] {
+        WndMessage message;
+        if (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
+            WndDispatchMessage(message);
+        }
+    });
+    for (auto& [name, texture] : textures) {
+        if (texture != nullptr) {
+            texture->Release();
+        }
+    }
+    textures.clear();
+    ReleaseGraphics();
+    CloseMainWindow();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_RenderFrameSdl, default_renderer, "", "")->Iterations(600);
+BENCHMARK_CAPTURE(BM_RenderFrameSdl, default_renderer_no_vsync, "", "0")->Iterations(600);
+BENCHMARK_CAPTURE(BM_RenderFrameSdl, software_renderer, "software", "")->Iterations(600);
+BENCHMARK_CAPTURE(BM_RenderFrameSdl, software_renderer_no_vsync, "software", "0")->Iterations(600);
+BENCHMARK_MAIN();
