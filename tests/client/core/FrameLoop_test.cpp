@@ -1,0 +1,174 @@
+// The frame loop against the recording window and graphics fakes, the scripted keyboard and a
+// clock that the test advances by hand.
+#include "client/core/FrameLoop.h"
+#include "client/core/MatchRecords.h"
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
+#include "client/graphics/Window.h"
+#include "client/input/InputDevices.h"
+#include "client/rules/ComposeBoard.h"
+#include "client/rules/Zone.h"
+#include "platform/fake/FakeWindow.h"
+#include "platform/fake/RecordingGraphics.h"
+#include "platform/fake/ScriptedInput.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t TICKS_PER_SECOND = 1000000;
+
+class FrameLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FakeWindowReset();
+        FakeGfxReset();
+        ResetScriptedInput();
+        // Process-wide state of the client that an earlier test left behind.
+        windowClassRegistered = false;
+        textures.clear();
+        clock.readCounter = [this] { return now; };
+        clock.frequency = TICKS_PER_SECOND;
+        clock.sleep = [this](std::chrono::milliseconds pause) { sleeps.push_back(pause); };
+        ASSERT_TRUE(CreateMainWindow(windowWidth, windowHeight));
+        ASSERT_TRUE(SelectRenderer());
+        SetUpScene();
+        InitInput(moduleInstance, mainWindow);
+        InitZones();
+        InitMatchRecords();
+        zones[0].pieceType = 5; // the square: its cells are at grid rows 1 and 2, columns 1 and 2
+        zones[0].nextType = 5;
+        StartFrameLoop(loop, clock);
+    }
+    void TearDown() override {
+        ReleaseInput();
+        ReleaseGraphics();
+    }
+
+    // One frame that starts `seconds` after the previous one.
+    bool FrameAfter(double seconds) {
+        now += static_cast<std::int64_t>(seconds * TICKS_PER_SECOND);
+        return RunFrame(loop, clock);
+    }
+
+    void ClearChanged() {
+        std::lock_guard<std::mutex> hold(matchLock);
+        sharedMatch.zones[0].changed = 0;
+    }
+
+    int Presents() const {
+        return static_cast<int>(
+            std::count_if(FakeGfxCalls().begin(), FakeGfxCalls().end(),
+                          [](const GfxCall& call) { return call.kind == GfxCallKind::PRESENT; }));
+    }
+
+    ClientClock clock;
+    std::int64_t now = 1000 * TICKS_PER_SECOND;
+    std::vector<std::chrono::milliseconds> sleeps;
+    FrameLoop loop;
+};
+
+TEST_F(FrameLoopTest, StartingMarksPlayAndTheFirstStepComesAfterHalfASecond) {
+    EXPECT_EQ(zones[0].stateMarker, STATE_PLAYING);
+    ASSERT_TRUE(FrameAfter(0.2));
+    ASSERT_TRUE(FrameAfter(0.2));
+    EXPECT_EQ(zones[0].row, START_ROW);
+    ASSERT_TRUE(FrameAfter(0.2));
+    EXPECT_EQ(zones[0].row, START_ROW + 1);
+    // The time beyond the interval is dropped.
+    EXPECT_EQ(loop.gravityElapsed, 0.0f);
+    ASSERT_TRUE(FrameAfter(0.45));
+    EXPECT_EQ(zones[0].row, START_ROW + 1);
+}
+
+TEST_F(FrameLoopTest, SpeedTwoStepsInEveryFrameAndMinusTwoEveryOneAndAHalfSeconds) {
+    zones[0].speed = 2;
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(FrameAfter(0.001));
+        EXPECT_EQ(zones[0].row, START_ROW + frame);
+    }
+    zones[0].speed = -2;
+    ASSERT_TRUE(FrameAfter(1.4));
+    EXPECT_EQ(zones[0].row, START_ROW + 3);
+    ASSERT_TRUE(FrameAfter(0.1));
+    EXPECT_EQ(zones[0].row, START_ROW + 4);
+}
+
+TEST_F(FrameLoopTest, EveryTickMarksTheOwnRecordChangedAlsoAfterTheMatchIsDecided) {
+    {
+        std::lock_guard<std::mutex> hold(matchLock);
+        StoreOwnResult(ZONE_WON);
+    }
+    ClearChanged();
+    ASSERT_TRUE(FrameAfter(0.3));
+    EXPECT_EQ(sharedMatch.zones[0].changed, 0);
+    ASSERT_TRUE(FrameAfter(0.3));
+    EXPECT_EQ(sharedMatch.zones[0].changed, 1);
+    EXPECT_EQ(zones[0].row, START_ROW);
+}
+
+TEST_F(FrameLoopTest, PublishesTheComposedWellTheOpponentsWellAndTheResultTogether) {
+    {
+        std::lock_guard<std::mutex> hold(matchLock);
+        sharedMatch.zones[1].cells[42] = 3;
+        StoreOwnResult(ZONE_LOST);
+    }
+    ASSERT_TRUE(FrameAfter(0.01));
+    std::int32_t expected[WELL_CELLS];
+    ComposeBoard(zones[0].cells, zones[0].column, zones[0].row, expected, 0,
+                 PieceShapes[zones[0].pieceType][zones[0].rotation], zones[0].pieceType);
+    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected),
+                           std::begin(sharedMatch.zones[0].cells)));
+    EXPECT_TRUE(
+        std::equal(std::begin(expected), std::end(expected), std::begin(viewMatch.zones[0].cells)));
+    EXPECT_EQ(viewMatch.zones[1].cells[42], 3);
+    EXPECT_EQ(viewMatch.zones[0].result, ZONE_LOST);
+    // The square's cells at board rows 1 and 2, columns 4 and 5.
+    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 4)], 5);
+    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(2, 5)], 5);
+}
+
+TEST_F(FrameLoopTest, AKeyMovesThePieceButTheMoveIsPublishedWithTheNextFrame) {
+    scriptedInput.keyboardReads.push_back(KeysDown({SCAN_LEFT}));
+    ClearChanged();
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_EQ(zones[0].column, START_COLUMN - 1);
+    EXPECT_EQ(sharedMatch.zones[0].changed, 1);
+    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 4)], 5) << "drawn where it was";
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 3)], 5);
+    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 5)], EMPTY_CELL);
+}
+
+TEST_F(FrameLoopTest, EachFrameDrawsPresentsAndSleepsFifteenMilliseconds) {
+    ASSERT_TRUE(FrameAfter(0.01));
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_EQ(Presents(), 2);
+    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{FRAME_PAUSE, FRAME_PAUSE}));
+}
+
+TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
+    WndMessage quit;
+    quit.message = WND_MSG_QUIT;
+    FakeWindowScriptMessage(quit);
+    FakeGfxClearCalls();
+    EXPECT_FALSE(FrameAfter(2.0));
+    EXPECT_EQ(zones[0].row, START_ROW);
+    EXPECT_EQ(Presents(), 0);
+    EXPECT_TRUE(sleeps.empty());
+}
+
+TEST_F(FrameLoopTest, ClosingTheWindowLeadsToTheQuitMessageInALaterFrame) {
+    WndMessage close;
+    close.window = mainWindow;
+    close.message = WND_MSG_CLOSE;
+    FakeWindowScriptMessage(close);
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_FALSE(FrameAfter(0.01));
+}
+
+} // namespace
