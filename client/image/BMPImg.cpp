@@ -13,6 +13,7 @@
 namespace {
 
 constexpr std::size_t PALETTE_BYTES = 3 * BMP_COLOUR_TABLE_ENTRIES;
+constexpr std::size_t FLIP_SCRATCH_MIN_BYTES = 64;
 
 // A buffer of count bytes, or null when it cannot be had; zeroed when asked for.
 std::unique_ptr<std::uint8_t[]> Allocate(std::size_t count, bool zeroed) {
@@ -202,9 +203,10 @@ void BMPImg::FlipRows() {
     const auto rowBytes = static_cast<std::size_t>(RowBytes());
     std::uint8_t* upper = pixels.get();
     std::uint8_t* lower = pixels.get() + static_cast<std::size_t>(height - 1) * rowBytes;
-    // Whole rows move through a scratch row, which is several times faster than swapping byte
-    // by byte; without memory for it the bytes are swapped in place.
-    const std::unique_ptr<std::uint8_t[]> scratch = Allocate(rowBytes, false);
+    // Long rows move whole through a scratch row, several times faster than swapping them byte
+    // by byte; short rows, or no memory for the scratch row, are swapped in place.
+    const std::unique_ptr<std::uint8_t[]> scratch =
+        rowBytes >= FLIP_SCRATCH_MIN_BYTES ? Allocate(rowBytes, false) : nullptr;
     for (; upper < lower; upper += rowBytes, lower -= rowBytes) {
         if (scratch) {
             std::memcpy(scratch.get(), upper, rowBytes);
