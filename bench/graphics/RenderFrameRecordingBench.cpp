@@ -10,7 +10,7 @@
 
 namespace {
 
-void BM_RenderFrameRecording(benchmark::State& state) {
+void RenderFrameOnRecordingDevice(benchmark::State& state) {
     FakeGfxReset();
     mainWindow = WindowHandle{1};
     SelectRenderer();
@@ -30,5 +30,5 @@ void BM_RenderFrameRecording(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_RenderFrameRecording)->Iterations(2000);
+BENCHMARK(RenderFrameOnRecordingDevice)->Iterations(2000);
 BENCHMARK_MAIN();

@@ -38,7 +38,7 @@ void CloseMainWindow() {
     }
 }
 
-void BM_RenderFrameSdl(benchmark::State& state, const char* renderDriver, const char* vsync) {
+void RenderFrameOnSdlDevice(benchmark::State& state, const char* renderDriver, const char* vsync) {
     if (!EnsureXDisplay()) {
         state.SkipWithError("no X display");
         return;
@@ -73,8 +73,9 @@ void BM_RenderFrameSdl(benchmark::State& state, const char* renderDriver, const 
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_RenderFrameSdl, default_renderer, "", "")->Iterations(600);
-BENCHMARK_CAPTURE(BM_RenderFrameSdl, default_renderer_no_vsync, "", "0")->Iterations(600);
-BENCHMARK_CAPTURE(BM_RenderFrameSdl, software_renderer, "software", "")->Iterations(600);
-BENCHMARK_CAPTURE(BM_RenderFrameSdl, software_renderer_no_vsync, "software", "0")->Iterations(600);
+BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, default_renderer, "", "")->Iterations(600);
+BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, default_renderer_no_vsync, "", "0")->Iterations(600);
+BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, software_renderer, "software", "")->Iterations(600);
+BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, software_renderer_no_vsync, "software", "0")
+    ->Iterations(600);
 BENCHMARK_MAIN();

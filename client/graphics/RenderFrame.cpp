@@ -6,6 +6,7 @@
 #include "client/graphics/Window.h"
 
 // The band limits are these decimals as 32-bit floats, not exact thirds.
+// NOLINTBEGIN(readability-identifier-naming)
 const QuadVertex backgroundQuad[4] = {
     {0, 0, 0, 0, 1}, {310, 0, 0, 1, 1}, {0, 600, 0, 0, 0}, {310, 600, 0, 1, 0}};
 const QuadVertex startBannerQuad[4] = {
@@ -14,6 +15,7 @@ const QuadVertex winnerBannerQuad[4] = {
     {0, 0, 0, 0, 0.66F}, {256, 0, 0, 1, 0.66F}, {0, 128, 0, 0, 0.33F}, {256, 128, 0, 1, 0.33F}};
 const QuadVertex loserBannerQuad[4] = {
     {0, 0, 0, 0, 1}, {256, 0, 0, 1, 1}, {0, 128, 0, 0, 0.66F}, {256, 128, 0, 1, 0.66F}};
+// NOLINTEND(readability-identifier-naming)
 
 namespace {
 

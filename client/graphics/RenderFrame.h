@@ -28,10 +28,13 @@ constexpr std::uint32_t QUAD_STRIDE = sizeof(QuadVertex);
 
 // The constant quads, each as (left, bottom), (right, bottom), (left, top), (right, top), drawn
 // as a strip of two triangles relative to the quad's placement.
+// Named as the rest of the client knows them, although they are constants.
+// NOLINTBEGIN(readability-identifier-naming)
 extern const QuadVertex backgroundQuad[4];   // 310 x 600, the whole "background" image
 extern const QuadVertex startBannerQuad[4];  // 256 x 128, the top band of "state"
 extern const QuadVertex winnerBannerQuad[4]; // the middle band
 extern const QuadVertex loserBannerQuad[4];  // the bottom band
+// NOLINTEND(readability-identifier-naming)
 
 // Clears, draws both wells and the banners, and presents. No device result is examined.
 void RenderFrame();

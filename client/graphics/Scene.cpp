@@ -3,9 +3,11 @@
 #include "client/graphics/Textures.h"
 #include "client/graphics/Window.h"
 
+// NOLINTBEGIN(readability-identifier-naming)
 const Vector4 cameraEye{400.0F, 300.0F, 10.0F, 1.0F};
 const Vector4 cameraTarget{400.0F, 300.0F, 0.0F, 1.0F};
 const Vector4 cameraUp{0.0F, 1.0F, 0.0F, 1.0F};
+// NOLINTEND(readability-identifier-naming)
 
 Matrix viewMatrix = IdentityMatrix();
 Matrix worldMatrix = IdentityMatrix();

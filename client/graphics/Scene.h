@@ -10,9 +10,12 @@
 #include "platform/Matrix.h"
 
 // The camera, fixed at program start: 10 units in front of the middle of the 800 x 600 scene.
+// Named as the rest of the client knows them, although they are constants.
+// NOLINTBEGIN(readability-identifier-naming)
 extern const Vector4 cameraEye;    // (400, 300, 10, 1)
 extern const Vector4 cameraTarget; // (400, 300, 0, 1)
 extern const Vector4 cameraUp;     // (0, 1, 0, 1)
+// NOLINTEND(readability-identifier-naming)
 
 // Made by SetUpScene; the frame drawing sets viewMatrix every frame and rewrites worldMatrix
 // before each draw.

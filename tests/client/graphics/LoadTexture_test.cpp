@@ -34,7 +34,7 @@ class LoadTextureTest : public ::testing::Test {
         for (int row = 0; row < height; ++row) {
             auto first =
                 all.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * pitch);
-            rows.insert(rows.end(), first, first + width * 4);
+            rows.insert(rows.end(), first, first + static_cast<std::ptrdiff_t>(width) * 4);
         }
         return rows;
     }

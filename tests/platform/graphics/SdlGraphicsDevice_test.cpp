@@ -126,8 +126,10 @@ class SdlGraphicsDevice : public ::testing::TestWithParam<GfxDeviceType> {
         EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), GFX_OK);
         EXPECT_GE(locked.pitch, width * 4);
         for (int row = 0; row < height; ++row) {
-            auto* line = static_cast<std::uint8_t*>(locked.bits) + row * locked.pitch;
-            std::memcpy(line, &argb[static_cast<std::size_t>(row * width)],
+            auto* line = static_cast<std::uint8_t*>(locked.bits) +
+                         static_cast<std::ptrdiff_t>(row) * locked.pitch;
+            std::memcpy(line,
+                        &argb[static_cast<std::size_t>(row) * static_cast<std::size_t>(width)],
                         static_cast<std::size_t>(width) * 4);
         }
         EXPECT_EQ(texture->UnlockRect(0), GFX_OK);
@@ -169,7 +171,7 @@ class SdlGraphicsDevice : public ::testing::TestWithParam<GfxDeviceType> {
         SDL_Renderer* renderer =
             SDL_GetRenderer(SDL_GetWindowFromID(static_cast<Uint32>(window.value)));
         ASSERT_NE(renderer, nullptr);
-        pixels.assign(static_cast<std::size_t>(WIDTH * HEIGHT), 0);
+        pixels.assign(static_cast<std::size_t>(WIDTH) * HEIGHT, 0);
         ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                        WIDTH * 4),
                   0)
@@ -178,7 +180,7 @@ class SdlGraphicsDevice : public ::testing::TestWithParam<GfxDeviceType> {
 
     // The colour at a pixel of the client area, x from the left, y from the top.
     std::uint32_t Pixel(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y * WIDTH + x)] & 0xFFFFFF;
+        return pixels[static_cast<std::size_t>(y) * WIDTH + static_cast<std::size_t>(x)] & 0xFFFFFF;
     }
 
     WindowHandle window;
