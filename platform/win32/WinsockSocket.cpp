@@ -1,0 +1,191 @@
+// Socket.h on Winsock 2.
+#include "platform/Socket.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <winsock2.h>
+
+#include <chrono>
+#include <climits>
+#include <thread>
+
+namespace {
+
+// WSAStartup's version word: major 2 in the low byte, minor 2 in the high byte.
+constexpr WORD WINSOCK_VERSION_2_2 = 0x0202;
+
+// A SOCKET is an unsigned pointer-sized value whose invalid value is all ones, so it maps onto
+// Socket's -1 and back without loss.
+SOCKET Native(Socket socket) {
+    return static_cast<SOCKET>(socket.handle);
+}
+
+Socket FromNative(SOCKET native) {
+    Socket socket;
+    socket.handle = static_cast<std::intptr_t>(native);
+    return socket;
+}
+
+// Every Winsock call that reports failure does so with SOCKET_ERROR (-1); the reason stays with
+// WSAGetLastError and never leaves this file, since no caller acts on it.
+bool Succeeded(int result) {
+    return result != SOCKET_ERROR;
+}
+
+sockaddr_in MakeAddress(u_long networkOrderAddress, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = networkOrderAddress;
+    return address;
+}
+
+// Winsock takes lengths as int; a larger buffer goes out or in over several calls.
+int ClampLength(std::size_t size) {
+    return size > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(size);
+}
+
+} // namespace
+
+bool NetStartup() {
+    WSADATA data{};
+    return WSAStartup(WINSOCK_VERSION_2_2, &data) == 0;
+}
+
+void NetCleanup() {
+    WSACleanup();
+}
+
+Socket NetOpenTcp() {
+    return FromNative(::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+}
+
+bool NetBindAny(Socket socket, std::uint16_t port) {
+    if (!socket.IsValid()) {
+        return false;
+    }
+    // No address option: by default Winsock refuses a second listener on a port that one still
+    // holds, and binds at once beside connections of an ended one that linger in TIME_WAIT.
+    // SO_REUSEADDR would let another process take the port from a running server, and
+    // SO_EXCLUSIVEADDRUSE would keep a restarted server out until the lingering connections end.
+    sockaddr_in address = MakeAddress(htonl(INADDR_ANY), port);
+    return Succeeded(
+        ::bind(Native(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+bool NetListen(Socket socket, int backlog) {
+    // Winsock refuses to listen on an unbound socket anyway; the port check keeps the answer the
+    // same as on the other backend whatever the stack does.
+    if (!socket.IsValid() || NetLocalPort(socket) == 0) {
+        return false;
+    }
+    return Succeeded(::listen(Native(socket), backlog));
+}
+
+Socket NetAccept(Socket listener) {
+    if (!listener.IsValid()) {
+        return Socket{};
+    }
+    sockaddr_in peer{};
+    int peerLength = sizeof peer;
+    return FromNative(::accept(Native(listener), reinterpret_cast<sockaddr*>(&peer), &peerLength));
+}
+
+std::uint16_t NetLocalPort(Socket socket) {
+    sockaddr_in address{};
+    int length = sizeof address;
+    if (!socket.IsValid() ||
+        !Succeeded(getsockname(Native(socket), reinterpret_cast<sockaddr*>(&address), &length))) {
+        return 0;
+    }
+    return ntohs(address.sin_port);
+}
+
+bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port) {
+    // inet_addr takes the short forms ("127.1") too and gives INADDR_NONE for text that is not an
+    // address.
+    u_long parsed = ipv4Text == nullptr ? INADDR_NONE : inet_addr(ipv4Text);
+    if (!socket.IsValid() || parsed == INADDR_NONE) {
+        return false;
+    }
+    sockaddr_in address = MakeAddress(parsed, port);
+    return Succeeded(
+        ::connect(Native(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+}
+
+std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    // Winsock has no SIGPIPE: a send to a peer that has gone just fails.
+    int sent = ::send(Native(socket), static_cast<const char*>(data), ClampLength(size), 0);
+    return Succeeded(sent) ? sent : -1;
+}
+
+std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    int received = ::recv(Native(socket), static_cast<char*>(data), ClampLength(size), 0);
+    return Succeeded(received) ? received : -1;
+}
+
+namespace {
+
+bool InSet(const fd_set& set, SOCKET native) {
+    for (u_int i = 0; i < set.fd_count; ++i) {
+        if (set.fd_array[i] == native) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+int NetSelectReadable(const Socket* sockets, int count, bool* readable, int timeoutMs) {
+    // Winsock's select fails on three empty sets instead of waiting.
+    if (count == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return 0;
+    }
+    if (count < 0 || count > FD_SETSIZE) {
+        return -1;
+    }
+    // A Winsock fd_set is a counted array of handles, filled here directly.
+    fd_set readSet{};
+    for (int i = 0; i < count; ++i) {
+        if (!sockets[i].IsValid()) {
+            return -1;
+        }
+        readSet.fd_array[readSet.fd_count++] = Native(sockets[i]);
+    }
+    timeval limit{};
+    limit.tv_sec = timeoutMs / 1000;
+    limit.tv_usec = (timeoutMs % 1000) * 1000;
+    // The first argument is ignored by Winsock.
+    int ready = ::select(0, &readSet, nullptr, nullptr, &limit);
+    if (!Succeeded(ready)) {
+        return -1;
+    }
+    for (int i = 0; i < count; ++i) {
+        readable[i] = InSet(readSet, Native(sockets[i]));
+    }
+    return ready;
+}
+
+void NetShutdown(Socket socket) {
+    if (socket.IsValid()) {
+        ::shutdown(Native(socket), SD_BOTH);
+    }
+}
+
+void NetClose(Socket socket) {
+    if (socket.IsValid()) {
+        ::closesocket(Native(socket));
+    }
+}
