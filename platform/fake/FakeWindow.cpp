@@ -26,7 +26,11 @@ FakeWindowWorld& World() {
     return world;
 }
 
-#if defined(__GNUC__)
+// mingw's GCC takes "printf" for msvcrt's dialect, which lacks %zu; the C99 one is what the
+// toolchain's printf family implements there.
+#if defined(__MINGW32__)
+__attribute__((format(gnu_printf, 1, 2)))
+#elif defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void Log(const char* format, ...) {

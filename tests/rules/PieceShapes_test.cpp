@@ -37,7 +37,7 @@ std::vector<std::int32_t> GridFromDrawing(const std::string& drawing) {
     return words;
 }
 
-long FilledCells(int type, int rotation) {
+std::ptrdiff_t FilledCells(int type, int rotation) {
     const auto& words = PieceShapes[type][rotation];
     return std::count(std::begin(words), std::end(words), 1);
 }
