@@ -42,6 +42,14 @@ void ComposeOwnWell(FrameLoop& loop) {
 
 void PublishWell(const FrameLoop& loop) {
     std::lock_guard<std::mutex> hold(matchLock);
+    // A key's move is marked changed in the frame of the key, but its well is published only in
+    // the next frame; a network cycle in between sends the old well and clears the mark. A well
+    // that differs from the one published before is therefore marked again here, so that the move
+    // goes out with the next cycle instead of waiting for the next gravity tick.
+    if (!std::equal(std::begin(loop.scratchWell), std::end(loop.scratchWell),
+                    std::begin(sharedMatch.zones[0].cells))) {
+        sharedMatch.zones[0].changed = 1;
+    }
     std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),
               std::begin(sharedMatch.zones[0].cells));
     std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),

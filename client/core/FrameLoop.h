@@ -36,5 +36,6 @@ void RunGravity(FrameLoop& loop, const ClientClock& clock);
 void ComposeOwnWell(FrameLoop& loop);
 
 // Copies the composed well into sharedMatch and viewMatch, the opponent's well and the own result
-// into viewMatch, all inside one critical section.
+// into viewMatch, all inside one critical section. A composed well that differs from the one
+// published before marks the own record changed, so that the network thread sends it.
 void PublishWell(const FrameLoop& loop);

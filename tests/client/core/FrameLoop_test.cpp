@@ -103,8 +103,9 @@ TEST_F(FrameLoopTest, EveryTickMarksTheOwnRecordChangedAlsoAfterTheMatchIsDecide
         std::lock_guard<std::mutex> hold(matchLock);
         StoreOwnResult(ZONE_WON);
     }
+    ASSERT_TRUE(FrameAfter(0.01)); // the first publication marks the piece's well
     ClearChanged();
-    ASSERT_TRUE(FrameAfter(0.3));
+    ASSERT_TRUE(FrameAfter(0.29));
     EXPECT_EQ(sharedMatch.zones[0].changed, 0);
     ASSERT_TRUE(FrameAfter(0.3));
     EXPECT_EQ(sharedMatch.zones[0].changed, 1);
@@ -142,6 +143,21 @@ TEST_F(FrameLoopTest, AKeyMovesThePieceButTheMoveIsPublishedWithTheNextFrame) {
     ASSERT_TRUE(FrameAfter(0.01));
     EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 3)], 5);
     EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 5)], EMPTY_CELL);
+}
+
+TEST_F(FrameLoopTest, AMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
+    ASSERT_TRUE(FrameAfter(0.01));
+    scriptedInput.keyboardReads.push_back(KeysDown({SCAN_RIGHT}));
+    ASSERT_TRUE(FrameAfter(0.01));
+    // A network cycle between the key's frame and the next one takes the old well.
+    ClearChanged();
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_EQ(sharedMatch.zones[0].changed, 1);
+    EXPECT_EQ(sharedMatch.zones[0].cells[CellIndex(1, 6)], 5);
+    // A frame that publishes the same well again marks nothing.
+    ClearChanged();
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_EQ(sharedMatch.zones[0].changed, 0);
 }
 
 TEST_F(FrameLoopTest, EachFrameDrawsPresentsAndSleepsFifteenMilliseconds) {

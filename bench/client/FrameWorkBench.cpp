@@ -1,0 +1,66 @@
+// The client's own work in one frame on the SDL backend: the message pump, the gravity timer, the
+// composition of the own well, its publication, the key dispatch and RenderFrame with a full well
+// on both sides — everything of a frame but its 15 ms pause. The window, device, keyboard and
+// pictures are the client's own, on a private Xvfb server.
+#include "bench/graphics/FrameTimes.h"
+
+#include "client/core/FrameLoop.h"
+#include "client/core/MatchRecords.h"
+#include "client/graphics/FrameClock.h"
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
+#include "client/graphics/Window.h"
+#include "client/input/InputDevices.h"
+#include "client/rules/Zone.h"
+#include "tests/platform/XvfbServer.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+
+namespace {
+
+void FillBothWells() {
+    for (int cell = 0; cell < WELL_CELLS; ++cell) {
+        zones[0].cells[cell] = cell % 7;
+        std::lock_guard<std::mutex> hold(matchLock);
+        sharedMatch.zones[1].cells[cell] = (cell + 3) % 7;
+    }
+    startBannerShown = false;
+}
+
+void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
+    if (!EnsureXDisplay()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync);
+    std::filesystem::current_path(GAME_SOURCE_DIR);
+    CreateMainWindow(windowWidth, windowHeight);
+    if (!SelectRenderer()) {
+        state.SkipWithError("no graphics device");
+        return;
+    }
+    textures.clear();
+    SetUpScene();
+    InitInput(moduleInstance, mainWindow);
+    InitZones();
+    InitMatchRecords();
+    FillBothWells();
+    // Time stands still for the gravity timer, so the full well is never stepped.
+    ClientClock clock;
+    clock.readCounter = [] { return std::int64_t{0}; };
+    clock.frequency = 1000;
+    clock.sleep = [](std::chrono::milliseconds) {};
+    FrameLoop loop;
+    StartFrameLoop(loop, clock);
+    TimeEachFrame(state, [&] { RunFrame(loop, clock); }, [] {});
+    ReleaseInput();
+    ReleaseGraphics();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ClientFrameWork, as_the_client_runs, "")->Iterations(600);
+BENCHMARK_CAPTURE(BM_ClientFrameWork, without_waiting_for_vsync, "0")->Iterations(600);
+BENCHMARK_MAIN();
