@@ -12,3 +12,7 @@ for program in build/native/bench/*; do
     echo "=== $(basename "$program")"
     "$program"
 done
+
+echo "=== match figures (a real client and server under Xvfb)"
+EnsurePackages "${TEST_PACKAGES[@]}"
+/usr/bin/python3 bench/client/match_figures.py --bin build/native/bin
