@@ -69,6 +69,9 @@ class Xvfb:
         env["DISPLAY"] = self.name
         env.pop("WAYLAND_DISPLAY", None)
         env["SDL_VIDEODRIVER"] = "x11"
+        # Under LeakSanitizer: the textures that the client keeps until its end are not leaks.
+        env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" %
+                       os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
         return env
 
     def stop(self):
