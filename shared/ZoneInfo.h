@@ -30,10 +30,10 @@ constexpr int ZONE_INFO_WORDS = 203;
 constexpr std::size_t ZONE_INFO_BYTES = static_cast<std::size_t>(ZONE_INFO_WORDS) * 4;
 
 static_assert(sizeof(ZoneInfo) == ZONE_INFO_BYTES, "ZoneInfo is 203 words with no padding");
-static_assert(offsetof(ZoneInfo, zoneId) == 0U * 4);
-static_assert(offsetof(ZoneInfo, cells) == 1U * 4);
-static_assert(offsetof(ZoneInfo, changed) == 201U * 4);
-static_assert(offsetof(ZoneInfo, result) == 202U * 4);
+static_assert(offsetof(ZoneInfo, zoneId) == 0 * sizeof(std::int32_t));
+static_assert(offsetof(ZoneInfo, cells) == 1 * sizeof(std::int32_t));
+static_assert(offsetof(ZoneInfo, changed) == 201 * sizeof(std::int32_t));
+static_assert(offsetof(ZoneInfo, result) == 202 * sizeof(std::int32_t));
 static_assert(sizeof(MatchInfo) == 2 * ZONE_INFO_BYTES);
 
 // A record with every cell EMPTY_CELL and the given words.

@@ -48,7 +48,8 @@ Handshake ReceiveSpeedByte() {
             if (RecvSpeedByte(serverSocket, speed) != RecvStatus::WHOLE) {
                 return Handshake::CONNECTION_ENDED;
             }
-            zones[0].speed = speed;
+            // The byte is signed: it widens to the same value in 32 bits.
+            zones[0].speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
             return Handshake::RECEIVED;
         }
         if (!ServiceWindow()) {

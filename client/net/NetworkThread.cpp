@@ -58,7 +58,7 @@ NetworkCycleResult TakeIncoming(NetworkLink& link) {
     return NetworkCycleResult::GOING_ON;
 }
 
-void NetworkThreadMain(NetworkLink link, SleepFunction sleep) {
+void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep) {
     while (!stopRequested.load()) {
         sleep(NETWORK_CYCLE_PAUSE);
         if (stopRequested.load()) {
