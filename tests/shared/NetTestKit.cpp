@@ -2,9 +2,23 @@
 
 #include "shared/WireFormat.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace {
+
+// Every program that links these helpers talks over sockets, so the socket layer is started once
+// before its first test, as the programs start it first thing (WSAStartup on Windows, where no
+// socket call works before it).
+class SocketLayer : public ::testing::Environment {
+  public:
+    void SetUp() override { ASSERT_TRUE(NetStartup()); }
+    void TearDown() override { NetCleanup(); }
+};
+
+[[maybe_unused]] ::testing::Environment* const socketLayer =
+    ::testing::AddGlobalTestEnvironment(new SocketLayer);
 
 using Clock = std::chrono::steady_clock;
 
