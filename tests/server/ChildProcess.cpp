@@ -22,9 +22,11 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 } // namespace
 
-ChildProcess::ChildProcess(const char* program) {
+ChildProcess::ChildProcess(const char* program) : ChildProcess(std::vector<std::string>{program}) {}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& command) {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (command.empty() || pipe(fds) != 0) {
         return;
     }
     posix_spawn_file_actions_t actions;
@@ -33,8 +35,12 @@ ChildProcess::ChildProcess(const char* program) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);

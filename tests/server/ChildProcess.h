@@ -6,10 +6,15 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <vector>
 
 class ChildProcess {
   public:
+    // Starts the program given by its path, with no arguments.
     explicit ChildProcess(const char* program);
+    // Starts command[0] (a path) with the rest as its arguments, e.g. {"/usr/bin/wine",
+    // "server.exe"}; an empty command starts nothing.
+    explicit ChildProcess(const std::vector<std::string>& command);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -1,6 +1,14 @@
 // The built server program on port 3003, as an operator starts it: standard input at its end
 // (/dev/null), so that each pause and each character read returns at once, and standard output
 // captured. Players are real connections on 127.0.0.1.
+//
+// The same cases run against the Windows server.exe under wine. The environment names the program
+// and what differs there; unset, the native program of this build is tested:
+//   GAME_SERVER_LAUNCHER        a program that starts the server (the path of wine)
+//   GAME_SERVER_PROGRAM         the server program
+//   GAME_SERVER_START_LIMIT_MS  how long a program may take to start (wine's start is slow)
+//   GAME_SERVER_CRLF_LINES      "1": the console ends its lines with CR LF (Windows text mode)
+//   GAME_SERVER_PAUSE_PROMPT    what the console's pause writes when its input has ended
 
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
@@ -11,21 +19,56 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int START_LIMIT_MS = 5000;
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int SILENCE_MS = 100;
 
-const std::string OPENING = "Server is started.\n"
-                            "Player 1 is Connected\n"
-                            "Player 2 is Connected\n"
-                            "Game Start!\n";
-const std::string SENT = "Send zone infomation to player.\n";
-// The POSIX console's pause prompt, ended by its own line break once input has ended.
-const std::string PAUSE = "Press any key to continue . . . \n";
+std::string FromEnvironment(const char* name, const std::string& fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
+}
+
+struct ServerUnderTest {
+    std::vector<std::string> command;
+    int startLimitMs = 5000;
+    std::string lineEnd = "\n";
+    // The POSIX console's pause prompt, ended by its own line break once input has ended.
+    std::string pausePrompt = "Press any key to continue . . . \n";
+};
+
+const ServerUnderTest& Server() {
+    static const ServerUnderTest server = [] {
+        ServerUnderTest settings;
+        const std::string launcher = FromEnvironment("GAME_SERVER_LAUNCHER", "");
+        if (!launcher.empty()) {
+            settings.command.push_back(launcher);
+        }
+        settings.command.push_back(FromEnvironment("GAME_SERVER_PROGRAM", GAME_SERVER_PROGRAM));
+        settings.startLimitMs = std::atoi(
+            FromEnvironment("GAME_SERVER_START_LIMIT_MS", std::to_string(settings.startLimitMs))
+                .c_str());
+        if (FromEnvironment("GAME_SERVER_CRLF_LINES", "0") == "1") {
+            settings.lineEnd = "\r\n";
+        }
+        settings.pausePrompt = FromEnvironment("GAME_SERVER_PAUSE_PROMPT", settings.pausePrompt);
+        return settings;
+    }();
+    return server;
+}
+
+// One console line as the server under test ends it.
+std::string Line(const std::string& text) {
+    return text + Server().lineEnd;
+}
+
+const std::string OPENING = Line("Server is started.") + Line("Player 1 is Connected") +
+                            Line("Player 2 is Connected") + Line("Game Start!");
+const std::string SENT = Line("Send zone infomation to player.");
 
 class ServerProgramTest : public ::testing::Test {
   protected:
@@ -51,14 +94,14 @@ class ServerProgramTest : public ::testing::Test {
 
     void OpenMatch() {
         ASSERT_TRUE(server.Started());
-        ASSERT_TRUE(server.WaitForOutputEnding("Server is started.\n", START_LIMIT_MS));
+        ASSERT_TRUE(server.WaitForOutputEnding(Line("Server is started."), Server().startLimitMs));
         player1 = ConnectPlayer();
-        ASSERT_TRUE(server.WaitForOutputEnding("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+        ASSERT_TRUE(server.WaitForOutputEnding(Line("Player 1 is Connected"), RECEIVE_LIMIT_MS));
         EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
         player2 = ConnectPlayer();
         ExpectStartWord(player1);
         ExpectStartWord(player2);
-        ASSERT_TRUE(server.WaitForOutputEnding("Game Start!\n", RECEIVE_LIMIT_MS));
+        ASSERT_TRUE(server.WaitForOutputEnding(Line("Game Start!"), RECEIVE_LIMIT_MS));
         ASSERT_EQ(server.Output(), OPENING);
     }
 
@@ -68,7 +111,7 @@ class ServerProgramTest : public ::testing::Test {
         EXPECT_TRUE(SameRecord(*received, expected)) << "result " << received->result;
     }
 
-    ChildProcess server{GAME_SERVER_PROGRAM};
+    ChildProcess server{Server().command};
     Socket player1;
     Socket player2;
 };
@@ -81,8 +124,9 @@ TEST_F(ServerProgramTest, OpensTheMatchAndRelaysRecordsWithTheResultRules) {
     ASSERT_TRUE(SendZoneInfo(player1, lost1));
     ExpectRecord(player2, lost1);
     ExpectRecord(player1, MakeEmptyZoneInfo(0, 0, ZONE_WON));
-    ASSERT_TRUE(server.WaitForOutputEnding(SENT, RECEIVE_LIMIT_MS));
-    EXPECT_EQ(server.Output(), OPENING + "Game is over!" + PAUSE + SENT);
+    // The pause may start a program of the system (cmd on Windows), which takes a start's time.
+    ASSERT_TRUE(server.WaitForOutputEnding(SENT, Server().startLimitMs));
+    EXPECT_EQ(server.Output(), OPENING + "Game is over!" + Server().pausePrompt + SENT);
 
     ZoneInfo playing2 = MakePatternRecord(2, ZONE_PLAYING);
     ASSERT_TRUE(SendZoneInfo(player2, playing2));
@@ -109,13 +153,14 @@ TEST_F(ServerProgramTest, KeepsRelayingToThePlayerThatStays) {
 }
 
 TEST_F(ServerProgramTest, SecondServerOnTheTakenPortEndsWithStatusOne) {
-    ASSERT_TRUE(server.WaitForOutputEnding("Server is started.\n", START_LIMIT_MS));
-    ChildProcess second(GAME_SERVER_PROGRAM);
+    ASSERT_TRUE(server.WaitForOutputEnding(Line("Server is started."), Server().startLimitMs));
+    ChildProcess second(Server().command);
     ASSERT_TRUE(second.Started());
-    EXPECT_EQ(second.WaitForExit(START_LIMIT_MS), 1);
-    EXPECT_EQ(second.Output(), "Server is started.\nAccept player1 is error!\nSelect error!\n");
+    EXPECT_EQ(second.WaitForExit(Server().startLimitMs), 1);
+    EXPECT_EQ(second.Output(), Line("Server is started.") + Line("Accept player1 is error!") +
+                                   Line("Select error!"));
 
     // The port still belongs to the first server.
     player1 = ConnectPlayer();
-    EXPECT_TRUE(server.WaitForOutputEnding("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+    EXPECT_TRUE(server.WaitForOutputEnding(Line("Player 1 is Connected"), RECEIVE_LIMIT_MS));
 }
