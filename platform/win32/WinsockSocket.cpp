@@ -7,6 +7,7 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+#include <windows.h>
 #include <winsock2.h>
 
 #include <chrono>
@@ -179,9 +180,14 @@ int NetSelectReadable(const Socket* sockets, int count, bool* readable, int time
 }
 
 void NetShutdown(Socket socket) {
-    if (socket.IsValid()) {
-        ::shutdown(Native(socket), SD_BOTH);
+    if (!socket.IsValid()) {
+        return;
     }
+    ::shutdown(Native(socket), SD_BOTH);
+    // shutdown alone leaves a receive that another thread has begun waiting until data or the
+    // peer's end arrives; a blocking Winsock call waits on an I/O request of the socket's handle,
+    // and cancelling every request of that handle makes it return with a failure at once.
+    CancelIoEx(reinterpret_cast<HANDLE>(Native(socket)), nullptr);
 }
 
 void NetClose(Socket socket) {

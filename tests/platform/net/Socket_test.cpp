@@ -1,0 +1,194 @@
+// The contract of platform/Socket.h on the backend of this build (BSD sockets natively, Winsock 2
+// in the Windows build under wine), on 127.0.0.1 only. Every wait has a time limit.
+
+#include "platform/Socket.h"
+#include "tests/shared/NetTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int RECEIVE_LIMIT_MS = 2000;
+
+// A listener on a free loopback port, closed at the end of the test.
+struct Listener {
+    Listener() {
+        if (NetBindAny(socket, 0) && NetListen(socket, 4)) {
+            port = NetLocalPort(socket);
+        }
+    }
+    ~Listener() { NetClose(socket); }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    Socket socket = NetOpenTcp();
+    std::uint16_t port = 0;
+};
+
+} // namespace
+
+TEST(SocketListen, ASecondListenerNeverTakesAPortThatIsHeld) {
+    Listener first;
+    ASSERT_NE(first.port, 0);
+    Socket second = NetOpenTcp();
+    EXPECT_FALSE(NetBindAny(second, first.port));
+    EXPECT_FALSE(NetListen(second, 4)) << "a failed bind must not listen on a port of its own";
+    NetClose(second);
+
+    Socket player = ConnectLoopback(first.port);
+    ASSERT_TRUE(player.IsValid());
+    Socket accepted = NetAccept(first.socket);
+    EXPECT_TRUE(accepted.IsValid()) << "the connection reached the first listener";
+    NetClose(accepted);
+    NetClose(player);
+}
+
+TEST(SocketListen, APortIsBoundAgainAtOnceAfterItsListenerHasEnded) {
+    std::uint16_t port = 0;
+    {
+        Listener ended;
+        ASSERT_NE(ended.port, 0);
+        port = ended.port;
+        Socket player = ConnectLoopback(port);
+        Socket accepted = NetAccept(ended.socket);
+        ASSERT_TRUE(accepted.IsValid());
+        // The listening side closes first, so its end of the connection lingers in TIME_WAIT, as
+        // when a server with players connected is ended.
+        NetClose(accepted);
+        EXPECT_TRUE(SeesEndWithin(player, RECEIVE_LIMIT_MS));
+        NetClose(player);
+    }
+    Socket restarted = NetOpenTcp();
+    EXPECT_TRUE(NetBindAny(restarted, port));
+    EXPECT_TRUE(NetListen(restarted, 4));
+    NetClose(restarted);
+}
+
+TEST(SocketCalls, InvalidUnboundAndNonListeningSocketsFailAtOnce) {
+    const Socket invalid;
+    std::uint8_t byte = 0;
+    bool readable = false;
+    EXPECT_FALSE(NetBindAny(invalid, 0));
+    EXPECT_FALSE(NetListen(invalid, 1));
+    EXPECT_FALSE(NetAccept(invalid).IsValid());
+    EXPECT_EQ(NetLocalPort(invalid), 0);
+    EXPECT_FALSE(NetConnect(invalid, "127.0.0.1", 1));
+    EXPECT_EQ(NetSend(invalid, &byte, 1), -1);
+    EXPECT_EQ(NetRecv(invalid, &byte, 1), -1);
+    EXPECT_EQ(NetSelectReadable(&invalid, 1, &readable, 0), -1);
+    NetShutdown(invalid);
+    NetClose(invalid);
+
+    Socket unbound = NetOpenTcp();
+    ASSERT_TRUE(unbound.IsValid());
+    EXPECT_FALSE(NetListen(unbound, 1));
+    EXPECT_FALSE(NetAccept(unbound).IsValid());
+    NetClose(unbound);
+}
+
+struct AddressCase {
+    const char* text;
+    bool connects;
+};
+
+class SocketConnectAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(SocketConnectAddress, OnlyDottedAddressTextsConnect) {
+    Listener listener;
+    ASSERT_NE(listener.port, 0);
+    Socket socket = NetOpenTcp();
+    EXPECT_EQ(NetConnect(socket, GetParam().text, listener.port), GetParam().connects);
+    NetClose(socket);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, SocketConnectAddress,
+                         ::testing::Values(AddressCase{"127.0.0.1", true},
+                                           AddressCase{"127.1", true}, // inet_addr's short form
+                                           AddressCase{"localhost", false},
+                                           AddressCase{"127.0.0.256", false},
+                                           AddressCase{"", false}, AddressCase{nullptr, false}));
+
+TEST(SocketConnect, ARefusedConnectionFails) {
+    std::uint16_t freePort = 0;
+    {
+        Listener closed;
+        freePort = closed.port;
+    }
+    ASSERT_NE(freePort, 0);
+    Socket socket = NetOpenTcp();
+    EXPECT_FALSE(NetConnect(socket, "127.0.0.1", freePort));
+    NetClose(socket);
+}
+
+TEST(SocketSelect, TellsWhichSocketHasDataAndWhichConnectionEnded) {
+    std::optional<LoopbackPair> quiet = OpenLoopbackPair();
+    std::optional<LoopbackPair> busy = OpenLoopbackPair();
+    ASSERT_TRUE(quiet && busy);
+    const std::array<Socket, 2> sockets{quiet->receiver, busy->receiver};
+    bool readable[2] = {true, true};
+    EXPECT_EQ(NetSelectReadable(sockets.data(), 2, readable, 0), 0);
+    EXPECT_FALSE(readable[0] || readable[1]);
+
+    const std::uint8_t byte = 7;
+    ASSERT_EQ(NetSend(busy->sender, &byte, 1), 1);
+    EXPECT_EQ(NetSelectReadable(sockets.data(), 2, readable, RECEIVE_LIMIT_MS), 1);
+    EXPECT_FALSE(readable[0]);
+    EXPECT_TRUE(readable[1]);
+
+    NetClose(quiet->sender);
+    std::uint8_t received = 0;
+    ASSERT_EQ(NetRecv(busy->receiver, &received, 1), 1);
+    EXPECT_EQ(NetSelectReadable(sockets.data(), 2, readable, RECEIVE_LIMIT_MS), 1);
+    EXPECT_TRUE(readable[0]) << "an ended connection counts as readable";
+    EXPECT_FALSE(readable[1]);
+    EXPECT_EQ(NetRecv(quiet->receiver, &received, 1), 0);
+
+    NetClose(quiet->receiver);
+    CloseLoopbackPair(*busy);
+}
+
+TEST(SocketSelect, WithNoSocketsItWaitsForTheTime) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(NetSelectReadable(nullptr, 0, nullptr, 50), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
+}
+
+TEST(SocketShutdown, EndsAReceiveBlockedInAnotherThreadAndLaterCallsFail) {
+    std::optional<LoopbackPair> pair = OpenLoopbackPair();
+    ASSERT_TRUE(pair);
+    std::promise<std::ptrdiff_t> result;
+    std::future<std::ptrdiff_t> blocked = result.get_future();
+    std::thread receiver([&] {
+        std::uint8_t byte = 0;
+        result.set_value(NetRecv(pair->receiver, &byte, 1));
+    });
+    std::this_thread::sleep_for(100ms);
+    NetShutdown(pair->receiver);
+    const bool woke =
+        blocked.wait_for(std::chrono::milliseconds(RECEIVE_LIMIT_MS)) == std::future_status::ready;
+    EXPECT_TRUE(woke);
+    if (!woke) {
+        // Ending the connection from the other side lets the thread end, so the test can.
+        NetClose(pair->sender);
+        pair->sender = Socket{};
+    }
+    receiver.join();
+    EXPECT_LE(blocked.get(), 0);
+
+    EXPECT_TRUE(pair->receiver.IsValid());
+    const std::uint8_t byte = 1;
+    EXPECT_EQ(NetSend(pair->receiver, &byte, 1), -1);
+    std::uint8_t received = 0;
+    EXPECT_LE(NetRecv(pair->receiver, &received, 1), 0);
+    CloseLoopbackPair(*pair);
+}
