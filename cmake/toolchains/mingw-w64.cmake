@@ -27,9 +27,9 @@ set(CMAKE_C_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 set(CMAKE_CXX_FLAGS_INIT "-D__USE_MINGW_ANSI_STDIO=1")
 
 # GCC 12 at -O3 reports out-of-bounds copies inside libstdc++'s string and algorithm code that
-# cannot happen (-Warray-bounds, -Wrestrict); -O2 does not, so a Release build uses -O2. The
+# cannot happen (-Warray-bounds, -Wrestrict); -O2 does not, so a Release build uses -O2. These are
+# cache entries because CMake appends its own -O3 to the _INIT values on this platform. The
 # release programs carry no symbols.
-# (CMake appends its own -O3 to the _INIT values for this platform, hence the cache entries.)
 set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags for Release builds")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
