@@ -5,6 +5,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
                 libsdl2-dev)
 TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps)
 OPTIONAL_PACKAGES=(libclang-rt-14-dev)
+# The Windows cross build and its tests under wine.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+                  googletest wine wine64)
 
 AptRun() {
     if [ "$(id -u)" -eq 0 ]; then
