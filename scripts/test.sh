@@ -24,7 +24,7 @@ Build() {
 
 # wine keeps its state in a prefix of its own, made afresh for this run and removed after it.
 wine_prefix=""
-trap '[ -n "$wine_prefix" ] && rm -rf "$wine_prefix"' EXIT
+trap 'if [ -n "$wine_prefix" ]; then rm -rf "$wine_prefix"; fi' EXIT
 
 for preset in "${presets[@]}"; do
     if [ "$preset" = windows ]; then
