@@ -121,8 +121,9 @@ def run(bin_dir):
             case.client.find_window(20)
             received = wait_until(lambda: conn.recv(812 * 4), 5, "no record came from the client")
             check(len(received) > 0, "no record came from the client")
-            case.client.close()
-            expect_status("missing pictures, window closed", case, 0)
+            status = case.client.close_and_wait(60)
+            check(status == 0, "missing pictures: the client ended with %s after its window was closed" % status)
+            print("ok: missing pictures, window closed (status 0)")
             conn.close()
         finally:
             server.close()
