@@ -160,7 +160,7 @@ def measure(args):
                               stderr=subprocess.DEVNULL)
     other = None
     try:
-        time.sleep(2 if not args.client else 8)
+        time.sleep(2 if not args.client else 20)
         other = OtherPlayer()
         other.start()
         env = xvfb.env()
