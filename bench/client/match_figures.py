@@ -26,23 +26,10 @@ import sys
 import threading
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
+from match_test import Xvfb  # noqa: E402  the private X server of the match test
+
 RECORD_BYTES = 812
-
-
-class Xvfb:
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "900x700x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = os.read(read_end, 16).decode().strip()
-        os.close(read_end)
-        self.name = ":" + number
-
-    def env(self):
-        env = dict(os.environ, DISPLAY=self.name, SDL_VIDEODRIVER="x11", WINEDEBUG="-all")
-        return env
 
 
 def recv_exactly(sock, size):
@@ -211,7 +198,7 @@ def measure(args):
             process.wait(10)
         if other:
             other.sock.close()
-        xvfb.process.kill()
+        xvfb.stop()
 
 
 def main():
