@@ -1,7 +1,9 @@
 #pragma once
 // The server's console: its whole user interface.
 //
-// Backends: platform/sdl (POSIX standard streams) and platform/win32 (the Windows console).
+// ConsoleWrite and ConsoleReadChar are the C standard streams on every backend (platform/common);
+// ConsolePause is the backend's own: platform/sdl (a POSIX terminal or pipe) and platform/win32
+// (the Windows console).
 
 #include <string_view>
 

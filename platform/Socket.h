@@ -51,10 +51,52 @@ std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size);
 // peer has closed the connection, -1 on failure.
 std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size);
 
+// Sends what the socket takes now without waiting: the number of bytes taken, 0 when its buffer
+// is full at the moment, -1 on failure (also for an invalid socket). No SIGPIPE, as NetSend.
+std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size);
+
+// NetRecvNow's answer when no byte is waiting.
+constexpr std::ptrdiff_t NET_NOTHING_WAITING = -2;
+
+// Receives up to size bytes that are there now without waiting: the number received, 0 when the
+// peer has closed the connection, NET_NOTHING_WAITING when nothing is there, -1 on failure.
+std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size);
+
+// Makes a connection that has gone dead fail within about limitSeconds, where it would otherwise
+// hang for many minutes or for ever: keepalive probes on an idle connection (first after a few
+// seconds of silence, then every few seconds), and a limit on how long sent data may stay
+// unacknowledged (TCP_USER_TIMEOUT on Linux, TCP_MAXRT on Windows). The failure then shows up as a
+// failed send or receive, and the socket turns readable. False when an option was refused; the
+// connection works as before then.
+bool NetLimitDeadLink(Socket socket, int limitSeconds);
+
+// Set the size of the socket's send or receive buffer (the system may round it); false when
+// refused.
+bool NetSetSendBuffer(Socket socket, int bytes);
+bool NetSetReceiveBuffer(Socket socket, int bytes);
+
+// One socket in a NetWait: what to wait for on it, and what was found.
+struct NetWaitItem {
+    Socket socket;
+    bool read = false;     // wait for data to read, the end of the connection or its failure
+    bool write = false;    // wait until the socket can take bytes to send
+    bool readable = false; // set by NetWait
+    bool writable = false; // set by NetWait
+};
+
+// Waits at most timeoutMs milliseconds (0: a poll) until one of the items is ready as it asks.
+// Returns the number of items ready in either way, 0 when the time passed, -1 on failure: an
+// invalid socket among them also fails. With no item that asks for anything (count 0 too) the call
+// just waits for the time and returns 0.
+int NetWait(NetWaitItem* items, int count, int timeoutMs);
+
+// The most sockets that one NetSelectReadable takes: what a Winsock fd_set holds by default.
+constexpr int NET_SELECT_MAX = 64;
+
 // Waits at most timeoutMs milliseconds (0: a poll) until one of the sockets has data to read or its
 // connection has ended. readable[i] tells for sockets[i]. Returns the number of readable sockets,
-// 0 when the time passed, -1 on failure: an invalid socket among them also fails. With count 0 the
-// call just waits for the time and returns 0.
+// 0 when the time passed, -1 on failure: an invalid socket among them, or more than NET_SELECT_MAX,
+// also fails. With count 0 the call just waits for the time and returns 0.
 int NetSelectReadable(const Socket* sockets, int count, bool* readable, int timeoutMs);
 
 // Ends both directions of the connection without closing the socket: a send or receive that is

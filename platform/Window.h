@@ -113,7 +113,10 @@ bool WndRegisterClass(const WndClass& windowClass);
 bool WndAdjustRect(WndRect* rect, std::uint32_t style);
 
 // Creates a top-level window of a registered class: no parent, no menu, no creation data. The
-// position and size are those of the outer rectangle. Null on failure. The window lives until it
+// position and size are those of the outer rectangle that WndAdjustRect made for the style; where
+// the window system gives the window a frame of another size (Win32 adds a caption to every
+// top-level window that is not a pop-up), the window is moved and sized so that its client area
+// is the rectangle that WndAdjustRect grew. Null on failure. The window lives until it
 // is destroyed through WndDefaultProc (on WND_MSG_CLOSE) or the process ends.
 WindowHandle WndCreate(std::uint32_t exStyle, const char* className, const char* title,
                        std::uint32_t style, int x, int y, int width, int height,

@@ -1,9 +1,14 @@
+# shellcheck shell=bash disable=SC2034  # the lists and JOBS are for the scripts that source this
 # Sourced by the other scripts: installs the Debian/Ubuntu packages a task needs, once, when any is
 # missing. Runs apt-get through sudo when not root.
 
 BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev pkg-config
                 libsdl2-dev)
-TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps)
+# llvm brings llvm-symbolizer, without which clang's sanitizer reports name no functions and the
+# leak suppressions, which name functions, match nothing. nftables cuts a player off in the
+# dead-link tests.
+TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps
+               llvm nftables)
 OPTIONAL_PACKAGES=(libclang-rt-14-dev)
 # The Windows cross build and its tests under wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
@@ -30,7 +35,7 @@ EnsurePackages() {
     local missing
     missing=$(MissingPackages "$@")
     [ -z "$missing" ] && return 0
-    echo "Installing: $missing"
+    echo "Installing: ${missing//$'\n'/ }"
     if [ "$apt_updated" -eq 0 ]; then
         AptRun apt-get update -qq
         apt_updated=1

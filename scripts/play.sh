@@ -2,20 +2,31 @@
 # Builds the game and plays a local match on this machine: the server on port 3003 and two clients
 # on 127.0.0.1, each in its own window. Installs what it needs on Debian or Ubuntu. Needs a
 # graphical session (DISPLAY). The match ends when both windows are closed.
+#
+#   play.sh --solo [BOT OPTIONS]   one client against the bot instead, for one person; the options
+#                                  go to the bot (--level 1..10, --moves-per-second N)
+# PLAY_BIN_DIR names a folder of programs already built (as a test gives); nothing is then built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/deps.sh
-
-EnsurePackages "${BUILD_PACKAGES[@]}"
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$JOBS"
+solo=0
+if [ "${1:-}" = "--solo" ]; then
+    solo=1
+    shift
+fi
+bin=${PLAY_BIN_DIR:-build/native/bin}
+if [ -z "${PLAY_BIN_DIR:-}" ]; then
+    source scripts/deps.sh
+    EnsurePackages "${BUILD_PACKAGES[@]}"
+    cmake --preset native >/dev/null
+    cmake --build --preset native -j "$JOBS"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "play.sh: no graphical session (DISPLAY is not set); the clients need one." >&2
     exit 1
 fi
 
-cd build/native/bin
+cd "$bin"
 log=$(mktemp -t twin-wells-server.XXXXXX.log)
 # The server reads no keys here: after the match is decided it would wait for one per record.
 ./server </dev/null >"$log" 2>&1 &
@@ -29,6 +40,19 @@ if ! kill -0 "$server" 2>/dev/null; then
 fi
 
 echo "Server log: $log"
+if [ "$solo" = 1 ]; then
+    echo "One window opens; the bot plays the well on the right. Close the window to end."
+    ./client &
+    player=$!
+    sleep 0.5
+    # The bot says who won and ends by itself once the match is decided.
+    ./bot --server 127.0.0.1 "$@" &
+    bot=$!
+    trap 'kill "$bot" "$server" 2>/dev/null || true' EXIT
+    status=0
+    wait "$player" || status=$?
+    exit "$status"
+fi
 echo "Two windows open at the same place; drag one aside. Each reads the arrow keys while it has"
 echo "the keyboard focus. Close both windows to end the match."
 ./client &

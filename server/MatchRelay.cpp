@@ -5,6 +5,9 @@
 #include "shared/Protocol.h"
 #include "shared/ResultRules.h"
 
+#include <array>
+#include <chrono>
+#include <span>
 #include <utility>
 
 MatchRelay::MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole,
@@ -48,6 +51,12 @@ bool MatchRelay::AcceptPlayer(PlayerLink& player, std::string_view connectedText
         return false;
     }
     console.write(connectedText);
+    // Not examined: without these a dead link is noticed late, but the match works the same.
+    NetLimitDeadLink(
+        player.socket,
+        static_cast<int>(
+            std::chrono::duration_cast<std::chrono::seconds>(settings.deadLinkLimit).count()));
+    NetSetSendBuffer(player.socket, RELAY_SEND_BUFFER_BYTES);
     // Player 1 gets its speed byte at once and then waits for the start word.
     SendSpeedByte(player.socket, SERVER_SPEED);
     return true;
@@ -72,66 +81,143 @@ bool MatchRelay::RunCycle() {
     return true;
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rounds of one wait that only sent bytes or let a player go; each sends at least a byte or ends
+// a player's wait, so a few suffice. The limit only guards against a socket that keeps reporting
+// room it does not take.
+constexpr int WAIT_ROUNDS_LIMIT = 1000;
+
+int MillisecondsUntil(Clock::time_point from, Clock::time_point to) {
+    if (to <= from) {
+        return 0;
+    }
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count());
+}
+
+} // namespace
+
 MatchRelay::WaitOutcome MatchRelay::WaitForData() {
-    // Waited on: every open player whose record is still missing bytes. A player whose record is
-    // whole is left alone, so the rest of its data stays in its connection until that record has
-    // been taken. A player socket that was never accepted stays in the set and fails the wait.
-    Socket sockets[2];
-    PlayerLink* waitedOn[2] = {};
-    int count = 0;
-    bool wholeWaiting = false;
-    for (PlayerLink& player : players) {
-        wholeWaiting = wholeWaiting || player.reader.IsWhole();
-        if (player.open && !player.reader.IsWhole()) {
-            sockets[count] = player.socket;
-            waitedOn[count++] = &player;
+    // Waited on: data from every open player, and room in the socket of every player who has bytes
+    // waiting to go out. A record already whole ends the wait at once, after a poll that takes in
+    // whatever else has come. A player socket that was never accepted stays in the set and fails
+    // the wait. With no socket left (both players gone) this is a plain wait of the whole limit.
+    const bool recordWaiting = players[0].intake.HasRecord() || players[1].intake.HasRecord();
+    const Clock::time_point deadline =
+        Clock::now() + (recordWaiting ? std::chrono::milliseconds(0) : settings.waitLimit);
+    for (int round = 0; round < WAIT_ROUNDS_LIMIT; ++round) {
+        bool readSomething = false;
+        if (WaitRound(deadline, readSomething) < 0) {
+            return WaitOutcome::FAILED;
+        }
+        if (readSomething || recordWaiting) {
+            return WaitOutcome::DATA;
+        }
+        if (Clock::now() >= deadline) {
+            return WaitOutcome::TIMED_OUT;
         }
     }
-    if (count == 0 && wholeWaiting) {
-        return WaitOutcome::DATA;
+    return WaitOutcome::DATA;
+}
+
+int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
+    Clock::time_point now = Clock::now();
+    Clock::time_point wakeUp = deadline;
+    NetWaitItem items[2];
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        PlayerLink& player = players[i];
+        items[i].socket = player.socket;
+        items[i].read = player.open;
+        items[i].write = player.socket.IsValid() && player.outbox.Pending();
+        if (items[i].write) {
+            // Wakes up in time to let the player go when its socket never takes the bytes.
+            Clock::time_point letGo = now - player.outbox.StalledFor(now) + settings.deadLinkLimit;
+            wakeUp = letGo < wakeUp ? letGo : wakeUp;
+        }
     }
-    // With no socket left (both players gone) this is a plain wait of the whole limit.
-    const int limitMs = wholeWaiting ? 0 : static_cast<int>(settings.waitLimit.count());
-    bool readable[2] = {};
-    int ready = NetSelectReadable(sockets, count, readable, limitMs);
+    int ready = NetWait(items, static_cast<int>(players.size()), MillisecondsUntil(now, wakeUp));
     if (ready < 0) {
-        return WaitOutcome::FAILED;
+        return ready;
     }
-    for (int i = 0; i < count; ++i) {
-        if (readable[i]) {
-            ReadFrom(*waitedOn[i]);
+    now = Clock::now();
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        if (items[i].writable) {
+            players[i].outbox.Flush(players[i].socket, now);
+        }
+        if (items[i].readable) {
+            ReadFrom(players[i]);
+            readSomething = true;
         }
     }
-    return ready == 0 && !wholeWaiting ? WaitOutcome::TIMED_OUT : WaitOutcome::DATA;
+    LetGoOfStalled(now);
+    return ready;
 }
 
 void MatchRelay::ReadFrom(PlayerLink& player) {
-    RecvStatus status = player.reader.ReadSome(player.socket);
-    if (status == RecvStatus::CLOSED || status == RecvStatus::FAILED) {
-        // Its last whole record stays in relayMatch and still goes to the other player; the
-        // piece of a record it had begun can never be completed.
-        player.open = false;
-        player.reader.Discard();
+    // Everything that has come, so that the newest record is the one relayed.
+    std::array<std::uint8_t, 65536> chunk;
+    for (std::size_t taken = 0; taken < RELAY_INTAKE_LIMIT_BYTES;) {
+        std::ptrdiff_t count = NetRecvNow(player.socket, chunk.data(), chunk.size());
+        if (count == NET_NOTHING_WAITING) {
+            return;
+        }
+        if (count <= 0) {
+            // Its last whole record stays waiting (or in relayMatch) and still goes to the other
+            // player; the piece of a record it had begun can never be completed.
+            player.open = false;
+            player.intake.DiscardPartial();
+            return;
+        }
+        player.intake.Feed(
+            std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count)));
+        taken += static_cast<std::size_t>(count);
+    }
+}
+
+void MatchRelay::LetGoOfStalled(Clock::time_point now) {
+    for (PlayerLink& player : players) {
+        if (player.socket.IsValid() && player.outbox.StalledFor(now) >= settings.deadLinkLimit) {
+            player.outbox.Close();
+            NetClose(player.socket);
+            player.socket = Socket{};
+            player.open = false;
+            player.intake.DiscardPartial();
+        }
     }
 }
 
 bool MatchRelay::TakeOneRecord() {
-    for (std::size_t index = 0; index < players.size(); ++index) {
-        if (players[index].reader.IsWhole()) {
-            relayMatch.zones[index] = players[index].reader.Take();
-            return true;
-        }
+    const bool waiting[2] = {players[0].intake.HasRecord(), players[1].intake.HasRecord()};
+    std::size_t index = 0;
+    if (waiting[0] && waiting[1]) {
+        index = turn;
+        turn = 1 - turn;
+    } else if (waiting[0] || waiting[1]) {
+        index = waiting[0] ? 0 : 1;
+        turn = 0; // the next time both have one, player 1's goes first again
+    } else {
+        return false;
     }
-    return false;
+    relayMatch.records[index] = players[index].intake.Take();
+    return true;
 }
 
 void MatchRelay::RelayRecords() {
     if (ApplyServerRules(relayMatch)) {
         matchOver = true;
     }
-    // A player that has gone makes its send fail, which is no reason to stop relaying.
-    SendZoneInfo(players[1].socket, relayMatch.zones[0]);
-    SendZoneInfo(players[0].socket, relayMatch.zones[1]);
+    // Record 0 to player 2, then record 1 to player 1. A player that has gone makes its send
+    // fail, which is no reason to stop relaying.
+    const Clock::time_point now = Clock::now();
+    players[1].outbox.Post(relayMatch.records[0], now);
+    players[0].outbox.Post(relayMatch.records[1], now);
+    for (std::size_t index : {std::size_t{1}, std::size_t{0}}) {
+        if (players[index].socket.IsValid()) {
+            players[index].outbox.Flush(players[index].socket, now);
+        }
+    }
     if (matchOver) {
         console.write(GAME_OVER_TEXT);
         console.pause();

@@ -8,7 +8,8 @@
 // One thread uses a MatchRelay; only ListeningPort may be asked from another.
 
 #include "platform/Socket.h"
-#include "shared/RecordReader.h"
+#include "server/RecordIntake.h"
+#include "server/RecordOutbox.h"
 #include "shared/ZoneInfo.h"
 
 #include <array>
@@ -31,10 +32,21 @@ using RelaySleep = std::function<void(std::chrono::milliseconds)>;
 constexpr std::chrono::milliseconds RELAY_CYCLE_SLEEP{16};
 constexpr std::chrono::milliseconds RELAY_WAIT_LIMIT{30000};
 constexpr int RELAY_LISTEN_BACKLOG = 10;
+// A player whose connection has been dead this long is let go: no acknowledgement of sent data, no
+// answer to keepalive probes (both left to the socket), or no byte taken by its socket (the
+// relay's own watch, for a player that is there but has stopped reading).
+constexpr std::chrono::seconds RELAY_DEAD_LINK_LIMIT{20};
+// Kept small, so that a player who stops reading fills it within a few seconds and the watch
+// above starts soon; a few dozen records, far more than a cycle sends.
+constexpr int RELAY_SEND_BUFFER_BYTES = 16384;
+// Most bytes taken in from one player in one cycle (a flooding player cannot keep the relay
+// reading for ever); far above what a socket buffers.
+constexpr std::size_t RELAY_INTAKE_LIMIT_BYTES = 16u << 20;
 
 struct RelaySettings {
     std::uint16_t port = 0;                                 // 0: a free port (ListeningPort)
     std::chrono::milliseconds waitLimit = RELAY_WAIT_LIMIT; // longest wait for data in a cycle
+    std::chrono::milliseconds deadLinkLimit = RELAY_DEAD_LINK_LIMIT;
 };
 
 class MatchRelay {
@@ -51,9 +63,16 @@ class MatchRelay {
     // once, before the first RunCycle.
     void WaitForPlayers();
 
-    // One relay cycle: sleep, wait for data, take at most one whole record (player 1's first),
-    // apply the server rules, send each player the other's latest record. Returns false when the
-    // wait failed; the server must then end with exit status 1.
+    // One relay cycle: sleep, wait for data, take at most one whole record, apply the server rules,
+    // send each player the other's latest record. Returns false when the wait failed; the server
+    // must then end with exit status 1.
+    //
+    // All that each player has sent is taken in, and the record relayed is the newest whole one of
+    // a player (the others are superseded snapshots). When both players have one, player 1's goes
+    // first and player 2's next, and they alternate for as long as both have one. Sends never
+    // wait: what a player's socket does not take at once goes out later (RecordOutbox), also
+    // during the wait for data. A player whose socket has taken nothing for deadLinkLimit while
+    // bytes waited is let go: its connection is closed, and the other's records go on.
     bool RunCycle();
 
     // The port being listened on, 0 until WaitForPlayers listens (and when its bind failed).
@@ -63,11 +82,16 @@ class MatchRelay {
     const MatchInfo& RelayMatch() const { return relayMatch; }
     bool MatchOver() const { return matchOver; }
 
+    // The player (0 for player 1, 1 for player 2) is no longer read from: its connection has
+    // ended or failed, or the relay has let it go.
+    bool PlayerGone(std::size_t player) const { return !players[player].open; }
+
   private:
-    // One player's connection, with the bytes of its next record gathered so far.
+    // One player's connection: what it has sent, and what is still to go out to it.
     struct PlayerLink {
         Socket socket;
-        RecordReader reader;
+        RecordIntake intake;
+        RecordOutbox outbox;
         bool open = true; // false once its connection has closed or failed: no longer waited on
     };
 
@@ -75,7 +99,9 @@ class MatchRelay {
 
     bool AcceptPlayer(PlayerLink& player, std::string_view connectedText);
     WaitOutcome WaitForData();
+    int WaitRound(std::chrono::steady_clock::time_point deadline, bool& readSomething);
     void ReadFrom(PlayerLink& player);
+    void LetGoOfStalled(std::chrono::steady_clock::time_point now);
     bool TakeOneRecord();
     void RelayRecords();
 
@@ -87,5 +113,6 @@ class MatchRelay {
     std::array<PlayerLink, 2> players; // player 1 (record 0), then player 2 (record 1)
     MatchInfo relayMatch;
     bool matchOver = false;
+    std::size_t turn = 0; // whose record goes first while both players have one
     std::atomic<std::uint16_t> listeningPort{0};
 };

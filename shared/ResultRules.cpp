@@ -1,8 +1,8 @@
 #include "shared/ResultRules.h"
 
 bool ApplyServerRules(MatchInfo& relayMatch) {
-    ZoneInfo& player1 = relayMatch.zones[0];
-    ZoneInfo& player2 = relayMatch.zones[1];
+    ZoneInfo& player1 = relayMatch.records[0];
+    ZoneInfo& player2 = relayMatch.records[1];
     bool fired = false;
     if (player1.result == ZONE_LOST) {
         player2.result = ZONE_WON;

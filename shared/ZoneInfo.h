@@ -23,7 +23,7 @@ struct ZoneInfo {
 };
 
 struct MatchInfo {
-    ZoneInfo zones[2];
+    ZoneInfo records[2];
 };
 
 constexpr int ZONE_INFO_WORDS = 203;

@@ -7,9 +7,10 @@
 #include "client/core/FrameLoop.h"
 #include "client/core/MatchRecords.h"
 #include "client/graphics/FrameClock.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 #include "client/input/InputDevices.h"
 #include "client/rules/Zone.h"
 #include "tests/platform/XvfbServer.h"
@@ -24,7 +25,7 @@ void FillBothWells() {
     for (int cell = 0; cell < WELL_CELLS; ++cell) {
         zones[0].cells[cell] = cell % 7;
         std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.zones[1].cells[cell] = (cell + 3) % 7;
+        sharedMatch.records[1].cells[cell] = (cell + 3) % 7;
     }
     startBannerShown = false;
 }

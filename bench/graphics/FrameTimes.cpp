@@ -10,10 +10,10 @@
 
 void FillBothWellsOfViewMatch() {
     for (int record = 0; record < 2; ++record) {
-        ZoneInfo& zone = viewMatch.zones[record];
-        zone = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);
+        ZoneInfo& well = viewMatch.records[record];
+        well = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);
         for (int cell = 0; cell < WELL_CELLS; ++cell) {
-            zone.cells[cell] = (cell + record) % 7;
+            well.cells[cell] = (cell + record) % 7;
         }
     }
     startBannerShown = false;

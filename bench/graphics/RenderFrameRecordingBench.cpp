@@ -2,10 +2,11 @@
 // draws and their texture lookups by name, plus the recording of every call.
 #include "bench/graphics/FrameTimes.h"
 
+#include "client/graphics/MainWindow.h"
 #include "client/graphics/RenderFrame.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 #include "platform/fake/RecordingGraphics.h"
 
 namespace {

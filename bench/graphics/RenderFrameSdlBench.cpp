@@ -6,10 +6,11 @@
 // hint, which leaves the cost of the drawing itself.
 #include "bench/graphics/FrameTimes.h"
 
+#include "client/graphics/MainWindow.h"
 #include "client/graphics/RenderFrame.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 #include "tests/platform/XvfbServer.h"
 
 #include <SDL.h>

@@ -42,7 +42,7 @@ void ComposeBoardDisplay(benchmark::State& state) {
     const std::uint64_t before = AllocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(board);
-        ComposeBoard(board, 3, 4, output, 0, PieceShapes[2][1], 2);
+        ComposeBoard(board, 3, 4, output, ComposeMode::DISPLAY, PieceShapes[2][1], 2);
         benchmark::ClobberMemory();
     }
     ReportAllocations(state, before);
@@ -59,7 +59,7 @@ void ComposeBoardLockFourRows(benchmark::State& state) {
     Cells board;
     Cells output;
     FillStack(board);
-    ComposeBoard(board, 7, 16, output, 1, PieceShapes[6][0], 6);
+    ComposeBoard(board, 7, 16, output, ComposeMode::LOCK, PieceShapes[6][0], 6);
     if (Blocks(output) != Blocks(board) + 4 - 4 * WELL_COLUMNS) {
         state.SkipWithError("the lock does not remove four rows");
         return;
@@ -67,7 +67,7 @@ void ComposeBoardLockFourRows(benchmark::State& state) {
     const std::uint64_t before = AllocationCount();
     for (auto _ : state) {
         benchmark::DoNotOptimize(board);
-        ComposeBoard(board, 7, 16, output, 1, PieceShapes[6][0], 6);
+        ComposeBoard(board, 7, 16, output, ComposeMode::LOCK, PieceShapes[6][0], 6);
         benchmark::ClobberMemory();
     }
     ReportAllocations(state, before);

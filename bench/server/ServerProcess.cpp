@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <string>
@@ -10,16 +11,59 @@
 
 extern char** environ;
 
-ServerProcess::ServerProcess(const char* program) {
+ServerProcess::ServerProcess(const char* program)
+    : ServerProcess(std::vector<std::string>{program}) {}
+
+ServerProcess::ServerProcess(const std::vector<std::string>& command) {
+    if (command.empty()) {
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    if (posix_spawn(&pid, program, &actions, nullptr, argv, environ) != 0) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+}
+
+namespace {
+
+long StatusKib(pid_t pid, const char* field) {
+    if (pid <= 0) {
+        return -1;
+    }
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    const std::string prefix = std::string(field) + ":";
+    long kib = -1;
+    char line[256] = {};
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::string(line).rfind(prefix, 0) == 0) {
+            kib = std::strtol(line + prefix.size(), nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+} // namespace
+
+long ServerProcess::ResidentKib() const {
+    return StatusKib(pid, "VmRSS");
+}
+
+long ServerProcess::PeakResidentKib() const {
+    return StatusKib(pid, "VmHWM");
 }
 
 ServerProcess::~ServerProcess() {

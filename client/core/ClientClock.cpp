@@ -2,13 +2,14 @@
 
 #include <thread>
 
+std::int64_t ReadSteadyCounter() {
+    return static_cast<std::int64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
 ClientClock MakeSteadyClock() {
-    using Steady = std::chrono::steady_clock;
     ClientClock clock;
-    clock.readCounter = [] {
-        return static_cast<std::int64_t>(Steady::now().time_since_epoch().count());
-    };
-    clock.frequency = static_cast<std::int64_t>(Steady::period::den / Steady::period::num);
+    clock.readCounter = ReadSteadyCounter;
+    clock.frequency = STEADY_COUNTER_FREQUENCY;
     clock.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
     return clock;
 }

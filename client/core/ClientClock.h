@@ -13,7 +13,13 @@ struct ClientClock {
     std::function<void(std::chrono::milliseconds)> sleep;
 };
 
-// The real clock: steady_clock ticks and a real sleep.
+// The client's one binding of std::chrono::steady_clock: its current tick count, and its ticks per
+// second. Safe to call during static initialisation.
+std::int64_t ReadSteadyCounter();
+constexpr std::int64_t STEADY_COUNTER_FREQUENCY = static_cast<std::int64_t>(
+    std::chrono::steady_clock::period::den / std::chrono::steady_clock::period::num);
+
+// The real clock: ReadSteadyCounter at STEADY_COUNTER_FREQUENCY and a real sleep.
 ClientClock MakeSteadyClock();
 
 // Seconds between two counter readings, rounded to a 32-bit float.

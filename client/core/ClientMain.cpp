@@ -2,9 +2,11 @@
 
 #include "client/core/FrameLoop.h"
 #include "client/core/MatchRecords.h"
+#include "client/core/MessagePump.h"
 #include "client/graphics/FrameClock.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
-#include "client/graphics/Window.h"
 #include "client/input/InputDevices.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
@@ -12,34 +14,25 @@
 #include "platform/ProgramEntry.h"
 #include "shared/MessageIo.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr int START_WORD_WAIT_MS = 60 * 1000;
-// The speed byte is awaited without a time limit, in slices between which the window is serviced,
-// so that a client the server never takes on (a third one) can still be closed.
-constexpr int SPEED_BYTE_SLICE_MS = 100;
+// The speed byte is awaited without a time limit, and the start word for at most its wait, both in
+// slices between which the window is serviced: a client the server never takes on (a third one),
+// and player 1 while no opponent has come, can still be closed.
+constexpr int WAIT_SLICE_MS = 100;
+
+// A window closed during a wait for the start word.
+constexpr int START_WORD_WINDOW_CLOSED = -2;
 
 enum class Handshake { RECEIVED, WINDOW_CLOSED, CONNECTION_ENDED };
-
-// Takes every waiting window message; false once the quit message came.
-bool ServiceWindow() {
-    WndMessage message;
-    while (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
-        WndTranslateMessage(message);
-        WndDispatchMessage(message);
-        if (message.message == WND_MSG_QUIT) {
-            return false;
-        }
-    }
-    return true;
-}
 
 Handshake ReceiveSpeedByte() {
     for (;;) {
         bool readable = false;
-        int ready = NetSelectReadable(&serverSocket, 1, &readable, SPEED_BYTE_SLICE_MS);
+        int ready = NetSelectReadable(&serverSocket, 1, &readable, WAIT_SLICE_MS);
         if (ready < 0) {
             return Handshake::CONNECTION_ENDED;
         }
@@ -49,24 +42,58 @@ Handshake ReceiveSpeedByte() {
                 return Handshake::CONNECTION_ENDED;
             }
             // The byte is signed: it widens to the same value in 32 bits.
-            zones[0].speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
+            zones[0].speed =
+                static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
             return Handshake::RECEIVED;
         }
-        if (!ServiceWindow()) {
+        if (!PumpWaitingMessages()) {
             return Handshake::WINDOW_CLOSED;
         }
     }
 }
 
-// Waits at most 60 s for the start word. Returns the exit status when the start-up must end, or
+void Shutdown() {
+    ReleaseInput();
+    StopNetworkThread();
+    NetClose(serverSocket);
+    NetCleanup();
+    ReleaseGraphics();
+}
+
+// Waits until the start word begins to arrive or `wait` has passed on the clock, serving the
+// window in between: the select's result (> 0 readable, 0 not within the wait, < 0 failed), or
+// START_WORD_WINDOW_CLOSED.
+int AwaitStartWord(const ClientClock& clock, std::chrono::milliseconds wait) {
+    const std::int64_t start = clock.readCounter();
+    const double waitSeconds = std::chrono::duration<double>(wait).count();
+    for (;;) {
+        double left =
+            waitSeconds - static_cast<double>(SecondsBetween(clock, start, clock.readCounter()));
+        int slice =
+            static_cast<int>(std::clamp(left * 1000.0, 0.0, static_cast<double>(WAIT_SLICE_MS)));
+        bool readable = false;
+        int ready = NetSelectReadable(&serverSocket, 1, &readable, slice);
+        if (ready != 0 || left <= 0.0) {
+            return ready > 0 && !readable ? 0 : ready;
+        }
+        if (!PumpWaitingMessages()) {
+            return START_WORD_WINDOW_CLOSED;
+        }
+    }
+}
+
+// Waits at most `wait` for the start word. Returns the exit status when the start-up must end, or
 // -1 to go on; *pending tells whether the match starts without the start word.
-int ReceiveStartWord(bool* pending) {
-    bool readable = false;
-    int ready = NetSelectReadable(&serverSocket, 1, &readable, START_WORD_WAIT_MS);
+int ReceiveStartWord(const ClientClock& clock, std::chrono::milliseconds wait, bool* pending) {
+    int ready = AwaitStartWord(clock, wait);
+    if (ready == START_WORD_WINDOW_CLOSED) {
+        Shutdown();
+        return 0;
+    }
     if (ready < 0) {
         return 1;
     }
-    *pending = ready == 0 || !readable;
+    *pending = ready == 0;
     if (*pending) {
         return -1;
     }
@@ -83,17 +110,9 @@ int ReceiveStartWord(bool* pending) {
     return -1;
 }
 
-void Shutdown() {
-    ReleaseInput();
-    StopNetworkThread();
-    NetClose(serverSocket);
-    NetCleanup();
-    ReleaseGraphics();
-}
-
 } // namespace
 
-int RunClient(const ClientClock& clock) {
+int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait) {
     // The start banner's clock runs from here, before the window exists.
     SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
     CreateMainWindow(windowWidth, windowHeight);
@@ -117,7 +136,7 @@ int RunClient(const ClientClock& clock) {
     }
     InitMatchRecords();
     bool startWordPending = false;
-    int status = ReceiveStartWord(&startWordPending);
+    int status = ReceiveStartWord(clock, startWordWait, &startWordPending);
     if (status >= 0) {
         return status;
     }

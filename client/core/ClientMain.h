@@ -3,7 +3,15 @@
 
 #include "client/core/ClientClock.h"
 
+#include <chrono>
+
+// How long the client waits for the start word after the speed byte before it starts the match
+// alone (the start word is then taken by the network thread whenever it comes).
+constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
+
 // Runs the client with the given clock; the process exit status. 0 after a normal end (the window
-// was closed) and after a connection that ended during the handshake; 1 when the graphics device
-// or the connection could not be made, or the wait for the start word failed.
-int RunClient(const ClientClock& clock);
+// was closed, also while the speed byte or the start word was awaited) and after a connection
+// that ended during the handshake; 1 when the graphics device
+// or the connection could not be made, or the wait for the start word failed. startWordWait is
+// START_WORD_WAIT in the program; tests shorten it.
+int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);

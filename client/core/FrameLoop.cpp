@@ -2,13 +2,13 @@
 
 #include "client/core/Gravity.h"
 #include "client/core/MatchRecords.h"
+#include "client/core/MessagePump.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/input/Controls.h"
 #include "client/rules/ComposeBoard.h"
 #include "client/rules/PieceShapes.h"
 #include "client/rules/StepZone.h"
 #include "client/rules/Zone.h"
-#include "platform/Window.h"
 
 #include <algorithm>
 #include <mutex>
@@ -29,14 +29,14 @@ void RunGravity(FrameLoop& loop, const ClientClock& clock) {
         // whole interval has gathered since the previous step.
         loop.gravityElapsed = 0.0f;
         std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.zones[0].changed = 1;
+        sharedMatch.records[0].changed = 1;
     }
     loop.gravityStart = clock.readCounter();
 }
 
 void ComposeOwnWell(FrameLoop& loop) {
     const Zone& own = zones[0];
-    ComposeBoard(own.cells, own.column, own.row, loop.scratchWell, 0,
+    ComposeBoard(own.cells, own.column, own.row, loop.scratchWell, ComposeMode::DISPLAY,
                  PieceShapes[own.pieceType][own.rotation], own.pieceType);
 }
 
@@ -47,35 +47,20 @@ void PublishWell(const FrameLoop& loop) {
     // that differs from the one published before is therefore marked again here, so that the move
     // goes out with the next cycle instead of waiting for the next gravity tick.
     if (!std::equal(std::begin(loop.scratchWell), std::end(loop.scratchWell),
-                    std::begin(sharedMatch.zones[0].cells))) {
-        sharedMatch.zones[0].changed = 1;
+                    std::begin(sharedMatch.records[0].cells))) {
+        sharedMatch.records[0].changed = 1;
     }
     std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),
-              std::begin(sharedMatch.zones[0].cells));
+              std::begin(sharedMatch.records[0].cells));
     std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),
-              std::begin(viewMatch.zones[0].cells));
-    std::copy(std::begin(sharedMatch.zones[1].cells), std::end(sharedMatch.zones[1].cells),
-              std::begin(viewMatch.zones[1].cells));
-    viewMatch.zones[0].result = sharedMatch.zones[0].result;
+              std::begin(viewMatch.records[0].cells));
+    std::copy(std::begin(sharedMatch.records[1].cells), std::end(sharedMatch.records[1].cells),
+              std::begin(viewMatch.records[1].cells));
+    viewMatch.records[0].result = sharedMatch.records[0].result;
 }
-
-namespace {
-
-// Takes at most one message; false when it was the quit message.
-bool PumpOneMessage() {
-    WndMessage message;
-    if (!WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
-        return true;
-    }
-    WndTranslateMessage(message);
-    WndDispatchMessage(message);
-    return message.message != WND_MSG_QUIT;
-}
-
-} // namespace
 
 bool RunFrame(FrameLoop& loop, const ClientClock& clock) {
-    if (!PumpOneMessage()) {
+    if (PumpOneMessage() == PumpResult::QUIT) {
         return false;
     }
     RunGravity(loop, clock);

@@ -14,17 +14,17 @@ void InitMatchRecords() {
     // before anything the network thread does once it starts.
     std::lock_guard<std::mutex> hold(matchLock);
     for (int record = 0; record < 2; ++record) {
-        sharedMatch.zones[record] = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);
-        viewMatch.zones[record] = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);
+        sharedMatch.records[record] = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);
+        viewMatch.records[record] = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);
     }
 }
 
 std::int32_t LoadOwnResult() {
-    return std::atomic_ref<std::int32_t>(sharedMatch.zones[0].result)
+    return std::atomic_ref<std::int32_t>(sharedMatch.records[0].result)
         .load(std::memory_order_acquire);
 }
 
 void StoreOwnResult(std::int32_t result) {
-    std::atomic_ref<std::int32_t>(sharedMatch.zones[0].result)
+    std::atomic_ref<std::int32_t>(sharedMatch.records[0].result)
         .store(result, std::memory_order_release);
 }

@@ -1,24 +1,14 @@
 // The clock of the start banner: see FrameClock.h.
 #include "client/graphics/FrameClock.h"
 
-#include <chrono>
+#include "client/core/ClientClock.h"
 
 namespace {
 
 constexpr float START_BANNER_SECONDS = 4.0F;
 
-FrameCounter SteadyCounter() {
-    using Steady = std::chrono::steady_clock;
-    FrameCounter counter;
-    counter.read = [] {
-        return static_cast<std::int64_t>(Steady::now().time_since_epoch().count());
-    };
-    counter.frequency = static_cast<std::int64_t>(Steady::period::den / Steady::period::num);
-    return counter;
-}
-
 // Defined before lastFrameCount, whose initial value it reads at program start.
-FrameCounter frameCounter = SteadyCounter();
+FrameCounter frameCounter{ReadSteadyCounter, STEADY_COUNTER_FREQUENCY};
 
 } // namespace
 

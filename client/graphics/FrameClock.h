@@ -2,7 +2,7 @@
 // The clock of the start banner: the time since the program started, summed frame by frame in
 // 32-bit float seconds.
 //
-// The counter is any steady counter with a known rate. By default it is std::chrono::steady_clock,
+// The counter is any steady counter with a known rate. By default it is ReadSteadyCounter,
 // and lastFrameCount takes its first reading while the program starts, before main runs and so
 // before the window exists. A program that keeps its own clock, and every test, hands it over with
 // SetFrameCounter, which takes the first reading from it at that moment. Main thread only.

@@ -1,5 +1,6 @@
 // The client's window: its class, its creation and its procedure.
-#include "client/graphics/Window.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Renderer.h"
 
 std::int32_t windowWidth = 800;
 std::int32_t windowHeight = 600;

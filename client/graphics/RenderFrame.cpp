@@ -1,9 +1,10 @@
-// The drawing of one frame: see RenderFrame.h.
+// The drawing of one frame: see RenderFrame.h. Every quad is its own DrawPrimitiveUP of four
+// QuadVertex from memory, with its texture looked up in the registry by name at each draw.
 #include "client/graphics/RenderFrame.h"
 #include "client/core/MatchRecords.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 
 // The band limits are these decimals as 32-bit floats, not exact thirds.
 // NOLINTBEGIN(readability-identifier-naming)
@@ -85,11 +86,11 @@ void RenderFrame() {
     d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
     d3dDevice->BeginScene();
     SetFrameStates();
-    for (const ZoneInfo& record : viewMatch.zones) {
+    for (const ZoneInfo& record : viewMatch.records) {
         DrawRecord(record);
     }
     UpdateFrameClock();
-    DrawBanners(viewMatch.zones[0].result);
+    DrawBanners(viewMatch.records[0].result);
     d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
     d3dDevice->EndScene();
     d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr);

@@ -1,6 +1,7 @@
 // The choice of the graphics back-end and the life of the graphics device.
+#include "client/graphics/Renderer.h"
 #include "client/graphics/EqualsIgnoringCase.h"
-#include "client/graphics/Window.h"
+#include "client/graphics/MainWindow.h"
 
 #include <cstring>
 

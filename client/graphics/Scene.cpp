@@ -1,7 +1,7 @@
 // The fixed scene: see Scene.h.
 #include "client/graphics/Scene.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 
 // NOLINTBEGIN(readability-identifier-naming)
 const Vector4 cameraEye{400.0F, 300.0F, 10.0F, 1.0F};

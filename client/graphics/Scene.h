@@ -3,7 +3,7 @@
 // states that never change, and the world matrix that the frame drawing rewrites before each draw.
 // Scene units are pixels of the client area, origin at its bottom-left corner, y upwards.
 //
-// SetUpScene runs once during start-up, on the main thread, after the device exists (Window.h);
+// SetUpScene runs once during start-up, on the main thread, after the device exists (Renderer.h);
 // the state below is process-wide and lives until the process ends.
 
 #include "client/graphics/Transforms.h"

@@ -1,7 +1,7 @@
 // The texture registry and the BMP texture loader: see Textures.h.
 #include "client/graphics/Textures.h"
 #include "client/graphics/EqualsIgnoringCase.h"
-#include "client/graphics/Window.h"
+#include "client/graphics/Renderer.h"
 #include "client/image/BMPImg.h"
 
 #include <cstdint>

@@ -1,6 +1,9 @@
 #include "client/image/BmpFormat.h"
 
 #include "client/image/ImageCodes.h"
+#include "shared/LittleEndian.h"
+
+#include <span>
 
 namespace {
 
@@ -16,40 +19,38 @@ constexpr std::size_t OFFSET_COMPRESSION = 30;
 
 constexpr std::uint8_t MAGIC[2] = {0x42, 0x4D}; // "BM"
 
-void WriteLe16(std::uint8_t* bytes, std::uint16_t value) {
-    bytes[0] = static_cast<std::uint8_t>(value);
-    bytes[1] = static_cast<std::uint8_t>(value >> 8);
+using HeaderBytes = std::array<std::uint8_t, BMP_HEADERS_BYTES>;
+
+// A header field of N bytes at a fixed offset.
+template <std::size_t OFFSET, std::size_t N>
+std::span<std::uint8_t, N> Field(HeaderBytes& bytes) {
+    return std::span<std::uint8_t, BMP_HEADERS_BYTES>(bytes).subspan<OFFSET, N>();
 }
 
-void WriteLe32(std::uint8_t* bytes, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
+// The caller makes sure that the bytes lie inside the buffer.
+std::uint16_t Read16(const std::uint8_t* bytes, std::size_t offset) {
+    return LoadLittleEndian16(std::span<const std::uint8_t, 2>(bytes + offset, 2));
+}
+
+std::uint32_t Read32(const std::uint8_t* bytes, std::size_t offset) {
+    return LoadLittleEndianU32(std::span<const std::uint8_t, 4>(bytes + offset, 4));
 }
 
 } // namespace
 
-std::uint16_t ReadLe16(const std::uint8_t* bytes) {
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::uint32_t ReadLe32(const std::uint8_t* bytes) {
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
 std::array<std::uint8_t, BMP_HEADERS_BYTES> EncodeBmpHeaders(const BmpHeaders& headers) {
-    std::array<std::uint8_t, BMP_HEADERS_BYTES> bytes{};
+    HeaderBytes bytes{};
     bytes[OFFSET_TYPE] = MAGIC[0];
     bytes[OFFSET_TYPE + 1] = MAGIC[1];
-    WriteLe32(&bytes[OFFSET_FILE_SIZE], headers.fileSize);
-    WriteLe32(&bytes[OFFSET_DATA_OFFSET], headers.dataOffset);
-    WriteLe32(&bytes[OFFSET_INFO_SIZE], headers.infoSize);
-    WriteLe32(&bytes[OFFSET_WIDTH], static_cast<std::uint32_t>(headers.width));
-    WriteLe32(&bytes[OFFSET_HEIGHT], static_cast<std::uint32_t>(headers.height));
-    WriteLe16(&bytes[OFFSET_PLANES], headers.planes);
-    WriteLe16(&bytes[OFFSET_BITS_PER_PIXEL], static_cast<std::uint16_t>(headers.bitsPerPixel));
-    WriteLe32(&bytes[OFFSET_COMPRESSION], headers.compression);
+    StoreLittleEndianU32(Field<OFFSET_FILE_SIZE, 4>(bytes), headers.fileSize);
+    StoreLittleEndianU32(Field<OFFSET_DATA_OFFSET, 4>(bytes), headers.dataOffset);
+    StoreLittleEndianU32(Field<OFFSET_INFO_SIZE, 4>(bytes), headers.infoSize);
+    StoreLittleEndian32(Field<OFFSET_WIDTH, 4>(bytes), headers.width);
+    StoreLittleEndian32(Field<OFFSET_HEIGHT, 4>(bytes), headers.height);
+    StoreLittleEndian16(Field<OFFSET_PLANES, 2>(bytes), headers.planes);
+    StoreLittleEndian16(Field<OFFSET_BITS_PER_PIXEL, 2>(bytes),
+                        static_cast<std::uint16_t>(headers.bitsPerPixel));
+    StoreLittleEndianU32(Field<OFFSET_COMPRESSION, 4>(bytes), headers.compression);
     return bytes;
 }
 
@@ -64,21 +65,21 @@ int DecodeBmpHeaders(const std::uint8_t* bytes, std::size_t size, BmpHeaders& he
     if (size < OFFSET_INFO_SIZE + 4) {
         return IMG_TRUNCATED;
     }
-    const std::uint32_t infoSize = ReadLe32(&bytes[OFFSET_INFO_SIZE]);
+    const std::uint32_t infoSize = Read32(bytes, OFFSET_INFO_SIZE);
     if (infoSize != BMP_INFO_HEADER_BYTES) {
         return IMG_BAD_HEADER;
     }
     if (size < BMP_HEADERS_BYTES) {
         return IMG_TRUNCATED;
     }
-    headers.fileSize = ReadLe32(&bytes[OFFSET_FILE_SIZE]);
-    headers.dataOffset = ReadLe32(&bytes[OFFSET_DATA_OFFSET]);
+    headers.fileSize = Read32(bytes, OFFSET_FILE_SIZE);
+    headers.dataOffset = Read32(bytes, OFFSET_DATA_OFFSET);
     headers.infoSize = infoSize;
-    headers.width = static_cast<std::int32_t>(ReadLe32(&bytes[OFFSET_WIDTH]));
-    headers.height = static_cast<std::int32_t>(ReadLe32(&bytes[OFFSET_HEIGHT]));
-    headers.planes = ReadLe16(&bytes[OFFSET_PLANES]);
-    headers.bitsPerPixel = static_cast<std::int16_t>(ReadLe16(&bytes[OFFSET_BITS_PER_PIXEL]));
-    headers.compression = ReadLe32(&bytes[OFFSET_COMPRESSION]);
+    headers.width = static_cast<std::int32_t>(Read32(bytes, OFFSET_WIDTH));
+    headers.height = static_cast<std::int32_t>(Read32(bytes, OFFSET_HEIGHT));
+    headers.planes = Read16(bytes, OFFSET_PLANES);
+    headers.bitsPerPixel = static_cast<std::int16_t>(Read16(bytes, OFFSET_BITS_PER_PIXEL));
+    headers.compression = Read32(bytes, OFFSET_COMPRESSION);
     return IMG_OK;
 }
 

@@ -55,7 +55,3 @@ int DecodeBmpHeaders(const std::uint8_t* bytes, std::size_t size, BmpHeaders& he
 // Bytes from the start of one uncompressed row to the next in the file: width × bitsPerPixel bits
 // rounded up to whole 32-bit words. Both values must be positive.
 std::int64_t BmpRowStride(std::int32_t width, int bitsPerPixel);
-
-// Little-endian reads from a buffer; the caller makes sure the bytes lie inside it.
-std::uint16_t ReadLe16(const std::uint8_t* bytes);
-std::uint32_t ReadLe32(const std::uint8_t* bytes);

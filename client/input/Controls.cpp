@@ -45,5 +45,5 @@ void PollControls() {
     // Marked also when the match is over or the move could not be made, so that the own record
     // goes out once more.
     std::lock_guard<std::mutex> hold(matchLock);
-    sharedMatch.zones[0].changed = 1;
+    sharedMatch.records[0].changed = 1;
 }

@@ -14,7 +14,8 @@ KeyAction onKeyHeld[KEY_COUNT] = {};
 
 namespace {
 
-// Acquire calls after the first while each reports the acquisition lost.
+// Acquire calls after the first while each reports the acquisition lost: at most 11 calls in all,
+// after which the poll goes on with every key up.
 constexpr int MAX_REACQUIRE_RETRIES = 10;
 
 void RunAction(KeyAction action) {

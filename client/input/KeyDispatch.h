@@ -20,9 +20,8 @@ extern KeyAction onKeyRelease[KEY_COUNT];
 extern KeyAction onKeyHeld[KEY_COUNT];
 
 // Reads the keyboard into keyState: 1 after a fresh reading. Without a keyboard device 0, keyState
-// unchanged. After a failed read the keyboard is acquired again (retried while the acquisition is
-// reported lost, at most 11 calls in all), keyState is cleared and 0 returned: that poll sees every
-// key up.
+// unchanged. When the read fails the keyboard is acquired again for the next poll, keyState is
+// cleared and 0 returned: that poll sees every key up.
 int ReadKeyboard();
 
 // Reads the keyboard, then for each scan code in ascending order runs its press action if the key

@@ -2,12 +2,12 @@
 
 #include "client/core/MatchRecords.h"
 #include "client/net/ServerLink.h"
+#include "platform/ProcessExit.h"
 #include "shared/MessageIo.h"
 #include "shared/ResultRules.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -21,7 +21,7 @@ std::atomic<bool> stopRequested{false};
 // and a result of one moment and a change marked after it stays marked for the next cycle.
 void TakeOwnRecord(NetworkLink& link) {
     std::lock_guard<std::mutex> hold(matchLock);
-    ZoneInfo& own = link.match->zones[0];
+    ZoneInfo& own = link.match->records[0];
     std::copy(std::begin(own.cells), std::end(own.cells), std::begin(link.outgoingRecord.cells));
     link.outgoingRecord.changed = own.changed;
     own.changed = 0;
@@ -30,10 +30,10 @@ void TakeOwnRecord(NetworkLink& link) {
 
 void StoreOpponentRecord(NetworkLink& link) {
     std::lock_guard<std::mutex> hold(matchLock);
-    ZoneInfo& opponent = link.match->zones[1];
+    ZoneInfo& opponent = link.match->records[1];
     std::copy(std::begin(link.incomingRecord.cells), std::end(link.incomingRecord.cells),
               std::begin(opponent.cells));
-    StoreOwnResult(ApplyReceiverRule(link.match->zones[0].result, link.incomingRecord.result));
+    StoreOwnResult(ApplyReceiverRule(link.match->records[0].result, link.incomingRecord.result));
 }
 
 // Reads the message that has begun to arrive: the late start word, or one record.
@@ -67,8 +67,8 @@ void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep) {
         NetworkCycleResult result = RunNetworkCycle(link);
         if (result != NetworkCycleResult::GOING_ON && !stopRequested.load()) {
             // Ends the process at once, whatever the main thread is doing: nothing is released,
-            // and no destructor runs under a main thread that may be drawing.
-            std::_Exit(ExitStatusFor(result));
+            // and no destructor or library clean-up runs under a main thread that may be drawing.
+            EndProcessNow(ExitStatusFor(result));
         }
     }
 }

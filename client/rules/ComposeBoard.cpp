@@ -58,11 +58,18 @@ void RemoveFullRows(Cells output) {
 } // namespace
 
 void ComposeBoard(std::span<const std::int32_t, WELL_CELLS> board, int column, int row,
-                  std::span<std::int32_t, WELL_CELLS> output, int lock,
+                  std::span<std::int32_t, WELL_CELLS> output, ComposeMode mode,
                   std::span<const std::int32_t, SHAPE_WORDS> shape, std::int32_t value) {
     std::copy(board.begin(), board.end(), output.begin());
     StampPiece(output, column, row, shape, value);
-    if (lock != 0) {
+    if (mode == ComposeMode::LOCK) {
         RemoveFullRows(output);
     }
+}
+
+void ComposeBoard(std::span<const std::int32_t, WELL_CELLS> board, int column, int row,
+                  std::span<std::int32_t, WELL_CELLS> output, int lock,
+                  std::span<const std::int32_t, SHAPE_WORDS> shape, std::int32_t value) {
+    ComposeBoard(board, column, row, output, lock != 0 ? ComposeMode::LOCK : ComposeMode::DISPLAY,
+                 shape, value);
 }

@@ -5,10 +5,17 @@
 
 #include <cstdlib>
 
+// The seed is the calendar time in whole seconds plus drawCounter, which runs 0, 1, ..., 100 and
+// then starts again at 0: two draws in the same second get seeds one apart.
 int drawCounter = 0;
 
 namespace {
 constexpr int LAST_SEED_OFFSET = 100;
+DrawClock drawClock = nullptr;
+} // namespace
+
+void SetDrawClock(DrawClock clock) {
+    drawClock = clock;
 }
 
 unsigned NextDrawSeed(std::time_t now) {
@@ -27,5 +34,5 @@ std::int32_t DrawPieceTypeAt(std::time_t now) {
 }
 
 std::int32_t DrawPieceType() {
-    return DrawPieceTypeAt(std::time(nullptr));
+    return DrawPieceTypeAt(drawClock != nullptr ? drawClock() : std::time(nullptr));
 }

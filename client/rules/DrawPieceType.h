@@ -1,9 +1,7 @@
 #pragma once
-// The random choice of piece types, the only source of randomness in the rules.
-//
-// Every draw reseeds the standard library's generator (srand) with the calendar time in whole
-// seconds plus drawCounter, which runs 0, 1, ..., 100 and then starts again at 0. Two draws in the
-// same second therefore get seeds one apart. Main thread only; needs no lock.
+// The random choice of piece types, the only source of randomness in the rules. Each draw reseeds
+// the standard library's generator (srand), so nothing else in the process may rely on its
+// sequence. Main thread only; needs no lock.
 
 #include <cstdint>
 #include <ctime>
@@ -13,6 +11,12 @@ extern int drawCounter;
 
 // Returns a piece type 0..6, seeded from the current calendar time.
 std::int32_t DrawPieceType();
+
+// The calendar clock behind DrawPieceType: std::time by default. A program that runs the rules in
+// simulated time (the bot's engine played without a server) sets its own for that run, so that the
+// draws see the time the run stands for; nullptr restores std::time. Main thread only.
+using DrawClock = std::time_t (*)();
+void SetDrawClock(DrawClock clock);
 
 // The draw with the calendar time given as a value: reseeds from `now`, then draws.
 std::int32_t DrawPieceTypeAt(std::time_t now);

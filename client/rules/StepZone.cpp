@@ -37,8 +37,8 @@ void MoveSideways(Zone& zone, int dx) {
 // the next spawn.
 void LockPiece(Zone& zone) {
     std::int32_t scratch[WELL_CELLS];
-    ComposeBoard(zone.cells, zone.column, zone.row, scratch, 1, ShapeOf(zone, zone.rotation),
-                 zone.pieceType);
+    ComposeBoard(zone.cells, zone.column, zone.row, scratch, ComposeMode::LOCK,
+                 ShapeOf(zone, zone.rotation), zone.pieceType);
     std::copy(std::begin(scratch), std::end(scratch), std::begin(zone.cells));
     zone.pieceType = NO_PIECE;
     zone.spawnDue = 1;
@@ -74,6 +74,9 @@ void TestTopOut(Zone& zone) {
 }
 } // namespace
 
+// A due spawn comes first even when no action follows. It places nextType at column 3, row -2,
+// rotation 0 without a fit test, so a spawn into blocks is seen only by the actions that follow.
+// A lost result is written under matchLock: the network thread reads it there.
 bool StepZone(int dx, int drop, int rotate) {
     if (dx < -1 || dx > 1) {
         return false;

@@ -49,13 +49,13 @@ constexpr std::int32_t STATE_PLAYING = 0;
 constexpr std::int32_t STATE_TOPPED_OUT = 2;
 constexpr std::int32_t STATE_WAITING = 3;
 
-// The client's two Zone records: zones[0] is the own zone, the only one that is played;
-// zones[1] is initialised the same way and not used afterwards. Null until InitZones; from then
-// until the program ends it points at the same two records. Main thread only; needs no lock.
+// The client's two zones: zones[0] is the own zone, the only one that is played; zones[1] is
+// initialised the same way and not used afterwards. Null until InitZones; from then until the
+// program ends it points at the same two zones. Main thread only; needs no lock.
 extern Zone* zones;
 
-// Creates zones and gives both records their start state, record 0 first: every cell EMPTY_CELL,
+// Creates zones and gives both zones their start state, zones[0] first: every cell EMPTY_CELL,
 // a drawn pieceType and nextType (four draws in all), rotation 0, column 3, row 0, stateMarker 3,
-// speed 0, spawnDue 0, spawnShape the rotation-0 grid of pieceType. The records are static
-// storage, so this cannot fail; it returns true. Calling it again resets both records in place.
+// speed 0, spawnDue 0, spawnShape the rotation-0 grid of pieceType. Cannot fail; returns true.
+// Calling it again resets both zones in place.
 bool InitZones();

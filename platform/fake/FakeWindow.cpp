@@ -1,6 +1,8 @@
 // The recording fake of the window interface: see FakeWindow.h.
 #include "platform/fake/FakeWindow.h"
 
+#include "platform/common/MessageFilter.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <deque>
@@ -71,16 +73,6 @@ WndProcedure ProcedureOf(WindowHandle window) {
     }
     const WndClass* windowClass = FindClass(state->className);
     return windowClass != nullptr ? windowClass->procedure : nullptr;
-}
-
-bool InRange(std::uint32_t message, std::uint32_t first, std::uint32_t last) {
-    return (first == 0 && last == 0) || (message >= first && message <= last);
-}
-
-bool Matches(const WndMessage& message, WindowHandle filter, std::uint32_t first,
-             std::uint32_t last) {
-    bool windowMatches = filter.IsNull() || filter.value == message.window.value;
-    return windowMatches && InRange(message.message, first, last);
 }
 
 void DestroyWindow(WindowHandle window) {
@@ -236,7 +228,7 @@ bool WndPeekMessage(WndMessage* message, WindowHandle filter, std::uint32_t firs
     Log("WndPeekMessage(%zu, %u, %u, %u)", filter.value, firstMessage, lastMessage, removeFlags);
     FakeWindowWorld& world = World();
     for (auto it = world.queue.begin(); it != world.queue.end(); ++it) {
-        if (Matches(*it, filter, firstMessage, lastMessage)) {
+        if (MessageMatchesFilter(*it, filter, firstMessage, lastMessage)) {
             *message = *it;
             if ((removeFlags & WND_PEEK_REMOVE) != 0) {
                 world.queue.erase(it);
@@ -244,7 +236,7 @@ bool WndPeekMessage(WndMessage* message, WindowHandle filter, std::uint32_t firs
             return true;
         }
     }
-    if (world.quitPosted && InRange(WND_MSG_QUIT, firstMessage, lastMessage)) {
+    if (world.quitPosted && MessageInFilterRange(WND_MSG_QUIT, firstMessage, lastMessage)) {
         *message =
             WndMessage{WindowHandle{}, WND_MSG_QUIT, static_cast<WndWParam>(world.quitCode), 0};
         if ((removeFlags & WND_PEEK_REMOVE) != 0) {

@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -125,33 +126,141 @@ std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
     }
 }
 
-int NetSelectReadable(const Socket* sockets, int count, bool* readable, int timeoutMs) {
-    if (count == 0) {
+std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    for (;;) {
+        ssize_t sent = ::send(Fd(socket), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0) {
+            return sent;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    for (;;) {
+        ssize_t received = ::recv(Fd(socket), data, size, MSG_DONTWAIT);
+        if (received >= 0) {
+            return received;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return NET_NOTHING_WAITING;
+        }
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+}
+
+namespace {
+
+bool SetIntOption(Socket socket, int level, int option, int value) {
+    return setsockopt(Fd(socket), level, option, &value, sizeof value) == 0;
+}
+
+} // namespace
+
+bool NetLimitDeadLink(Socket socket, int limitSeconds) {
+    if (!socket.IsValid()) {
+        return false;
+    }
+    // Probes after 5 s of silence, then every 2 s: keepalive is given up after the user timeout
+    // below when one is set, so the count only matters without it.
+    bool ok = SetIntOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1);
+    ok = SetIntOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, 5) && ok;
+    ok = SetIntOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, 2) && ok;
+    ok = SetIntOption(socket, IPPROTO_TCP, TCP_KEEPCNT, limitSeconds / 2) && ok;
+    // Covers sent data that stays unacknowledged and a window the peer keeps shut.
+    ok = SetIntOption(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, limitSeconds * 1000) && ok;
+    return ok;
+}
+
+bool NetSetSendBuffer(Socket socket, int bytes) {
+    return socket.IsValid() && SetIntOption(socket, SOL_SOCKET, SO_SNDBUF, bytes);
+}
+
+bool NetSetReceiveBuffer(Socket socket, int bytes) {
+    return socket.IsValid() && SetIntOption(socket, SOL_SOCKET, SO_RCVBUF, bytes);
+}
+
+namespace {
+
+// The select sets of a NetWait: every item that asks for something, in the sets it asks for.
+struct WaitSets {
+    fd_set read;
+    fd_set write;
+    int highest = -1; // the highest descriptor in them; -1 when they are empty
+};
+
+// Clears the items' answers and fills the sets; false when an item that asks for something has no
+// descriptor that select can take.
+bool FillWaitSets(NetWaitItem* items, int count, WaitSets& sets) {
+    FD_ZERO(&sets.read);
+    FD_ZERO(&sets.write);
+    for (int i = 0; i < count; ++i) {
+        NetWaitItem& item = items[i];
+        item.readable = false;
+        item.writable = false;
+        if (!item.read && !item.write) {
+            continue;
+        }
+        const int fd = Fd(item.socket);
+        if (!item.socket.IsValid() || fd >= FD_SETSIZE) {
+            return false;
+        }
+        if (item.read) {
+            FD_SET(fd, &sets.read);
+        }
+        if (item.write) {
+            FD_SET(fd, &sets.write);
+        }
+        sets.highest = fd > sets.highest ? fd : sets.highest;
+    }
+    return true;
+}
+
+// Sets the items' answers from the sets that select left; returns how many items are ready.
+int TakeWaitAnswers(NetWaitItem* items, int count, const WaitSets& sets) {
+    int ready = 0;
+    for (int i = 0; i < count; ++i) {
+        NetWaitItem& item = items[i];
+        if (item.read || item.write) {
+            item.readable = item.read && FD_ISSET(Fd(item.socket), &sets.read);
+            item.writable = item.write && FD_ISSET(Fd(item.socket), &sets.write);
+            ready += item.readable || item.writable ? 1 : 0;
+        }
+    }
+    return ready;
+}
+
+} // namespace
+
+int NetWait(NetWaitItem* items, int count, int timeoutMs) {
+    WaitSets sets;
+    if (!FillWaitSets(items, count, sets)) {
+        return -1;
+    }
+    if (sets.highest < 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return 0;
     }
-    fd_set readSet;
-    FD_ZERO(&readSet);
-    int highest = -1;
-    for (int i = 0; i < count; ++i) {
-        int fd = Fd(sockets[i]);
-        if (!sockets[i].IsValid() || fd >= FD_SETSIZE) {
-            return -1;
-        }
-        FD_SET(fd, &readSet);
-        highest = fd > highest ? fd : highest;
-    }
     timeval limit{};
     limit.tv_sec = timeoutMs / 1000;
-    limit.tv_usec = (timeoutMs % 1000) * 1000;
-    int ready = ::select(highest + 1, &readSet, nullptr, nullptr, &limit);
-    if (ready < 0) {
+    limit.tv_usec = static_cast<suseconds_t>(timeoutMs % 1000) * 1000;
+    if (::select(sets.highest + 1, &sets.read, &sets.write, nullptr, &limit) < 0) {
         return -1;
     }
-    for (int i = 0; i < count; ++i) {
-        readable[i] = FD_ISSET(Fd(sockets[i]), &readSet);
-    }
-    return ready;
+    return TakeWaitAnswers(items, count, sets);
 }
 
 void NetShutdown(Socket socket) {

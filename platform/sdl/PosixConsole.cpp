@@ -1,19 +1,9 @@
-// Console.h on POSIX standard streams.
+// ConsolePause on a POSIX terminal or pipe; the writes and reads are platform/common's.
 #include "platform/Console.h"
 
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
-
-void ConsoleWrite(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-int ConsoleReadChar() {
-    int c = std::getchar();
-    return c == EOF ? -1 : c;
-}
 
 namespace {
 

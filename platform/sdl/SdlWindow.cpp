@@ -1,6 +1,7 @@
 // The window interface on SDL2. SDL places the client area itself, so rectangles need no frame;
 // the thread's message queue is fed from SDL's event queue each time it is peeked.
 #include "platform/Window.h"
+#include "platform/common/MessageFilter.h"
 #include "platform/sdl/SdlWindowInternal.h"
 
 #include <deque>
@@ -124,16 +125,6 @@ void DrainSdlEvents() {
     }
 }
 
-bool InRange(std::uint32_t message, std::uint32_t first, std::uint32_t last) {
-    return (first == 0 && last == 0) || (message >= first && message <= last);
-}
-
-bool Matches(const WndMessage& message, WindowHandle filter, std::uint32_t first,
-             std::uint32_t last) {
-    bool windowMatches = filter.IsNull() || filter.value == message.window.value;
-    return windowMatches && InRange(message.message, first, last);
-}
-
 // Posted messages first; then WND_MSG_PAINT for a window that needs painting, as on Win32.
 bool TakeQueued(WndMessage* message, WindowHandle filter, std::uint32_t first, std::uint32_t last,
                 bool remove) {
@@ -143,7 +134,7 @@ bool TakeQueued(WndMessage* message, WindowHandle filter, std::uint32_t first, s
             it = queue.erase(it); // its window was destroyed meanwhile
             continue;
         }
-        if (Matches(*it, filter, first, last)) {
+        if (MessageMatchesFilter(*it, filter, first, last)) {
             *message = *it;
             if (remove) {
                 queue.erase(it);
@@ -158,7 +149,8 @@ bool TakeQueued(WndMessage* message, WindowHandle filter, std::uint32_t first, s
 bool TakePaint(WndMessage* message, WindowHandle filter, std::uint32_t first, std::uint32_t last) {
     for (auto& [id, record] : World().windows) {
         WndMessage paint{WindowHandle{id}, WND_MSG_PAINT, 0, 0};
-        if (!record.destroyed && record.needsPaint && Matches(paint, filter, first, last)) {
+        if (!record.destroyed && record.needsPaint &&
+            MessageMatchesFilter(paint, filter, first, last)) {
             *message = paint; // stays generated until the window is validated
             return true;
         }
@@ -168,7 +160,7 @@ bool TakePaint(WndMessage* message, WindowHandle filter, std::uint32_t first, st
 
 bool TakeQuit(WndMessage* message, std::uint32_t first, std::uint32_t last, bool remove) {
     SdlWindowWorld& world = World();
-    if (!world.quitPosted || !InRange(WND_MSG_QUIT, first, last)) {
+    if (!world.quitPosted || !MessageInFilterRange(WND_MSG_QUIT, first, last)) {
         return false;
     }
     *message = WndMessage{WindowHandle{}, WND_MSG_QUIT, static_cast<WndWParam>(world.quitCode), 0};

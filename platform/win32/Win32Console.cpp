@@ -1,19 +1,19 @@
-// Console.h on the Windows console. Standard output stays in text mode, so each line ends in
-// CR LF as other console programs' lines do, on the screen and in a redirected file alike.
+// ConsolePause on the Windows console; the writes and reads are platform/common's. Standard output
+// stays in text mode, so each line ends in CR LF as other console programs' lines do, on the
+// screen and in a redirected file alike.
 #include "platform/Console.h"
+#include "platform/win32/Win32TimerResolution.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-void ConsoleWrite(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+namespace {
 
-int ConsoleReadChar() {
-    int c = std::getchar();
-    return c == EOF ? -1 : c;
-}
+// The console program's timer resolution: made before its main runs and given back after main
+// returns.
+const TimerResolution consoleProgramResolution;
+
+} // namespace
 
 void ConsolePause() {
     // The system's own command prints its prompt and waits for a key in the console; whatever the

@@ -59,6 +59,42 @@ LPCSTR ResourceNumber(std::uint32_t id) {
     return reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(id));
 }
 
+// The client area that AdjustWindowRect for the style puts inside the outer rectangle: the
+// rectangle that WndAdjustRect grew to it.
+RECT ClientAreaInside(const RECT& outer, std::uint32_t style) {
+    RECT frame = {0, 0, 0, 0};
+    if (!AdjustWindowRect(&frame, style, FALSE)) {
+        return outer;
+    }
+    return RECT{outer.left - frame.left, outer.top - frame.top, outer.right - frame.right,
+                outer.bottom - frame.bottom};
+}
+
+// Moves and sizes the window so that its client area covers `area` of the screen. The system gives
+// every top-level window that is neither a child nor a pop-up a caption, and the caption's height
+// and the frame's width follow the theme and the DPI, so the frame is measured on the window itself
+// rather than computed from the style.
+void PlaceClientArea(HWND window, const RECT& area) {
+    RECT outer = {};
+    RECT client = {};
+    POINT origin = {0, 0};
+    if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client) ||
+        !ClientToScreen(window, &origin)) {
+        return;
+    }
+    int left = origin.x - outer.left;
+    int top = origin.y - outer.top;
+    int right = outer.right - (origin.x + client.right);
+    int bottom = outer.bottom - (origin.y + client.bottom);
+    RECT wanted = {area.left - left, area.top - top, area.right + right, area.bottom + bottom};
+    if (wanted.left == outer.left && wanted.top == outer.top && wanted.right == outer.right &&
+        wanted.bottom == outer.bottom) {
+        return;
+    }
+    SetWindowPos(window, nullptr, wanted.left, wanted.top, wanted.right - wanted.left,
+                 wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // The paint structure lives inside WndPaintInfo's opaque words.
 static_assert(sizeof(PAINTSTRUCT) <= sizeof(WndPaintInfo::opaque));
 
@@ -119,6 +155,10 @@ WindowHandle WndCreate(std::uint32_t exStyle, const char* className, const char*
                        ModuleHandle instance) {
     HWND window = CreateWindowExA(exStyle, className, title, style, x, y, width, height, nullptr,
                                   nullptr, ToHinstance(instance), nullptr);
+    if (window != nullptr) {
+        RECT outer = {x, y, x + width, y + height};
+        PlaceClientArea(window, ClientAreaInside(outer, style));
+    }
     return FromHwnd(window);
 }
 

@@ -9,12 +9,20 @@
 #endif
 #include <windows.h>
 #include <winsock2.h>
+// Needs the types of the two above.
+#include <mstcpip.h>
 
 #include <chrono>
 #include <climits>
 #include <thread>
 
 namespace {
+
+// The IPPROTO_TCP option that limits how long sent data may stay unacknowledged, in seconds
+// (ws2ipdef.h); not every tool chain's headers have it.
+#ifndef TCP_MAXRT
+#define TCP_MAXRT 5
+#endif
 
 // WSAStartup's version word: major 2 in the low byte, minor 2 in the high byte.
 constexpr WORD WINSOCK_VERSION_2_2 = 0x0202;
@@ -137,6 +145,88 @@ std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
 
 namespace {
 
+// Winsock has no per-call "do not wait" flag: the socket is switched to non-blocking for one call
+// and back. Only the thread that owns the socket may use these.
+// FIONBIO's value does not fit ioctlsocket's signed command type; the bits are what counts.
+const long NON_BLOCKING_COMMAND = static_cast<long>(FIONBIO);
+
+template <typename Call>
+int WithoutWaiting(Socket socket, Call call) {
+    u_long on = 1;
+    u_long off = 0;
+    if (!Succeeded(ioctlsocket(Native(socket), NON_BLOCKING_COMMAND, &on))) {
+        return SOCKET_ERROR;
+    }
+    int result = call();
+    int error = WSAGetLastError();
+    ioctlsocket(Native(socket), NON_BLOCKING_COMMAND, &off);
+    WSASetLastError(error);
+    return result;
+}
+
+} // namespace
+
+std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    int sent = WithoutWaiting(socket, [&] {
+        return ::send(Native(socket), static_cast<const char*>(data), ClampLength(size), 0);
+    });
+    if (Succeeded(sent)) {
+        return sent;
+    }
+    return WSAGetLastError() == WSAEWOULDBLOCK ? 0 : -1;
+}
+
+std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    int received = WithoutWaiting(socket, [&] {
+        return ::recv(Native(socket), static_cast<char*>(data), ClampLength(size), 0);
+    });
+    if (Succeeded(received)) {
+        return received;
+    }
+    return WSAGetLastError() == WSAEWOULDBLOCK ? NET_NOTHING_WAITING : -1;
+}
+
+bool NetLimitDeadLink(Socket socket, int limitSeconds) {
+    if (!socket.IsValid()) {
+        return false;
+    }
+    // Probes after 5 s of silence, then every 2 s; Windows gives up after 10 unanswered probes.
+    tcp_keepalive timers{};
+    timers.onoff = 1;
+    timers.keepalivetime = 5000;
+    timers.keepaliveinterval = 2000;
+    DWORD returned = 0;
+    bool ok = WSAIoctl(Native(socket), SIO_KEEPALIVE_VALS, &timers, sizeof timers, nullptr, 0,
+                       &returned, nullptr, nullptr) == 0;
+    // Covers sent data that stays unacknowledged; retransmission would go on for minutes.
+    DWORD maxRetransmitSeconds = static_cast<DWORD>(limitSeconds);
+    ok = Succeeded(setsockopt(Native(socket), IPPROTO_TCP, TCP_MAXRT,
+                              reinterpret_cast<const char*>(&maxRetransmitSeconds),
+                              sizeof maxRetransmitSeconds)) &&
+         ok;
+    return ok;
+}
+
+bool NetSetSendBuffer(Socket socket, int bytes) {
+    return socket.IsValid() &&
+           Succeeded(setsockopt(Native(socket), SOL_SOCKET, SO_SNDBUF,
+                                reinterpret_cast<const char*>(&bytes), sizeof bytes));
+}
+
+bool NetSetReceiveBuffer(Socket socket, int bytes) {
+    return socket.IsValid() &&
+           Succeeded(setsockopt(Native(socket), SOL_SOCKET, SO_RCVBUF,
+                                reinterpret_cast<const char*>(&bytes), sizeof bytes));
+}
+
+namespace {
+
 bool InSet(const fd_set& set, SOCKET native) {
     for (u_int i = 0; i < set.fd_count; ++i) {
         if (set.fd_array[i] == native) {
@@ -146,37 +236,69 @@ bool InSet(const fd_set& set, SOCKET native) {
     return false;
 }
 
+// The select sets of a NetWait. A Winsock fd_set is a counted array of handles, filled directly.
+struct WaitSets {
+    fd_set read{};
+    fd_set write{};
+};
+
+// Clears the items' answers and fills the sets with every item that asks for something; false
+// when such an item has no valid socket.
+bool FillWaitSets(NetWaitItem* items, int count, WaitSets& sets) {
+    for (int i = 0; i < count; ++i) {
+        NetWaitItem& item = items[i];
+        item.readable = false;
+        item.writable = false;
+        if (!item.read && !item.write) {
+            continue;
+        }
+        if (!item.socket.IsValid()) {
+            return false;
+        }
+        if (item.read) {
+            sets.read.fd_array[sets.read.fd_count++] = Native(item.socket);
+        }
+        if (item.write) {
+            sets.write.fd_array[sets.write.fd_count++] = Native(item.socket);
+        }
+    }
+    return true;
+}
+
+// Sets the items' answers from the sets that select left; returns how many items are ready.
+int TakeWaitAnswers(NetWaitItem* items, int count, const WaitSets& sets) {
+    int ready = 0;
+    for (int i = 0; i < count; ++i) {
+        NetWaitItem& item = items[i];
+        if (item.read || item.write) {
+            item.readable = item.read && InSet(sets.read, Native(item.socket));
+            item.writable = item.write && InSet(sets.write, Native(item.socket));
+            ready += item.readable || item.writable ? 1 : 0;
+        }
+    }
+    return ready;
+}
+
 } // namespace
 
-int NetSelectReadable(const Socket* sockets, int count, bool* readable, int timeoutMs) {
+int NetWait(NetWaitItem* items, int count, int timeoutMs) {
+    WaitSets sets;
+    if (count < 0 || count > FD_SETSIZE || !FillWaitSets(items, count, sets)) {
+        return -1;
+    }
     // Winsock's select fails on three empty sets instead of waiting.
-    if (count == 0) {
+    if (sets.read.fd_count == 0 && sets.write.fd_count == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
         return 0;
     }
-    if (count < 0 || count > FD_SETSIZE) {
-        return -1;
-    }
-    // A Winsock fd_set is a counted array of handles, filled here directly.
-    fd_set readSet{};
-    for (int i = 0; i < count; ++i) {
-        if (!sockets[i].IsValid()) {
-            return -1;
-        }
-        readSet.fd_array[readSet.fd_count++] = Native(sockets[i]);
-    }
     timeval limit{};
     limit.tv_sec = timeoutMs / 1000;
-    limit.tv_usec = (timeoutMs % 1000) * 1000;
+    limit.tv_usec = static_cast<long>(timeoutMs % 1000) * 1000;
     // The first argument is ignored by Winsock.
-    int ready = ::select(0, &readSet, nullptr, nullptr, &limit);
-    if (!Succeeded(ready)) {
+    if (!Succeeded(::select(0, &sets.read, &sets.write, nullptr, &limit))) {
         return -1;
     }
-    for (int i = 0; i < count; ++i) {
-        readable[i] = InSet(readSet, Native(sockets[i]));
-    }
-    return ready;
+    return TakeWaitAnswers(items, count, sets);
 }
 
 void NetShutdown(Socket socket) {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The real client against a server that misbehaves, and against bad set-ups: it never crashes, and
-it ends with the status its start-up and network thread give, or goes on drawing what it received.
+it ends with the status its start-up and network thread give, or goes on drawing what it received:
+a known record sent after garbage is drawn on the right.
 
 The server side is this script, listening on 127.0.0.1:3003; the client runs in a private Xvfb
 display from a scratch folder that holds its Config.txt and pictures.
@@ -19,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import Client, Failure, Xvfb, check, wait_until  # noqa: E402
+from match_test import CLEAR, Client, Failure, Xvfb, check, opponent_grid, wait_until  # noqa: E402
 
 PORT = 3003
 
@@ -31,6 +32,34 @@ def listen():
     server.listen(10)
     server.settimeout(20)
     return server
+
+
+def accept(server):
+    """The next connection, with a time limit on each of its receives."""
+    conn, _ = server.accept()
+    conn.settimeout(5)
+    return conn
+
+
+def receive_within(conn, size, what):
+    try:
+        return conn.recv(size)
+    except socket.timeout:
+        raise Failure(what)
+
+
+# A well of three bottom rows, in storage order (bottom row first), and the cells the client must
+# draw for it on the right, as board rows 17 to 19 (top first).
+E = 255
+KNOWN_CELLS = ([0, 1, 2, 3, 4, 5, 6, 0, 1, 2] +
+               [6, 5, 4, 3, 2, E, E, E, E, E] +
+               [E, E, E, E, E, E, E, E, E, 3] +
+               [E] * 170)
+KNOWN_DRAWN = [
+    [None, None, None, None, None, None, None, None, None, 3],
+    [6, 5, 4, 3, 2, None, None, None, None, None],
+    [0, 1, 2, 3, 4, 5, 6, 0, 1, 2],
+]
 
 
 def record(cells, result, zone_id=0, changed=1):
@@ -47,7 +76,7 @@ class Case:
         self.folder = tempfile.mkdtemp(dir=work)
         shutil.copy(os.path.join(bin_dir, "client"), self.folder)
         if config is not None:
-            with open(os.path.join(self.folder, "Config.txt"), "w", newline="") as f:
+            with open(os.path.join(self.folder, "Config.txt"), "w", newline="", encoding="utf-8") as f:
                 f.write(config)
         if pictures:
             shutil.copytree(os.path.join(bin_dir, "image"), os.path.join(self.folder, "image"))
@@ -62,10 +91,20 @@ def expect_status(name, case, status, seconds=30):
     got = case.status_within(seconds)
     check(got == status, "%s: the client ended with %s, not %s:\n%s" % (name, got, status, case.client.stderr()[-2000:]))
     print("ok: %s (status %d)" % (name, got))
+    window_gone(name, case)
+
+
+def window_gone(name, case):
     # The X server forgets a window of an ended client a moment later; the next case must not
     # find this one.
     wait_until(lambda: not case.client.xdotool("search", "--name", "^dx9$"), 10,
                "%s: the ended client's window stayed" % name)
+
+
+def first_frame(case, seconds=20):
+    case.client.find_window(seconds)
+    wait_until(lambda: case.client.screenshot().getpixel((400, 300)) == CLEAR, seconds,
+               "the client never presented a frame")
 
 
 def run(bin_dir):
@@ -81,46 +120,63 @@ def run(bin_dir):
 
         server = listen()
         try:
+            # The server takes the client on and sends nothing: the client waits for its speed
+            # byte with its window served, and closing the window ends it with status 0.
+            case = Case(bin_dir, xvfb, work)
+            conn = accept(server)
+            case.client.find_window(20)
+            status = case.client.close_and_wait(60)
+            check(status == 0, "no speed byte: the client ended with %s after its window was closed" % status)
+            print("ok: no speed byte, window closed (status 0)")
+            window_gone("no speed byte", case)
+            conn.close()
+
             # The server closes before the speed byte: status 0.
             case = Case(bin_dir, xvfb, work, config="127.0.0.1\r\n")
-            conn, _ = server.accept()
+            conn = accept(server)
             conn.close()
             expect_status("closed before the speed byte (Windows line end in Config.txt)", case, 0)
 
             # The server closes after the speed byte: the start-up goes on, the match starts
-            # alone, and the first send that fails ends the client with status 0.
-            case = Case(bin_dir, xvfb, work)
-            conn, _ = server.accept()
+            # alone, and the first send that fails ends the client with status 0. Config.txt as
+            # Windows editors may write it: a byte order mark, blanks after the address.
+            case = Case(bin_dir, xvfb, work, config="\ufeff127.0.0.1  \r\n")
+            conn = accept(server)
             conn.sendall(b"\x00")
             conn.close()
-            expect_status("closed after the speed byte", case, 0)
+            expect_status("closed after the speed byte (byte order mark and blanks in Config.txt)", case, 0)
 
-            # Garbage records of every kind, a record cut short, then a close: the client draws
-            # what it received, keeps running, and ends with status 0 once a send fails.
-            case = Case(bin_dir, xvfb, work, pictures=False)
-            conn, _ = server.accept()
+            # Garbage records of every kind, then a known record: the client keeps running and
+            # draws the known well on the right. Then a record cut short and a close: it ends
+            # with status 0 once a send fails.
+            case = Case(bin_dir, xvfb, work)
+            conn = accept(server)
             conn.sendall(b"\x7f" + struct.pack("<i", -12345))
             for _ in range(40):
                 conn.sendall(record(garbage_cells(rng), rng.choice([0, 1, 2, 3, -1, 2**31 - 1]),
                                     zone_id=rng.randrange(-5, 5), changed=rng.randrange(-5, 5)))
                 time.sleep(0.02)
+            # 300 bytes into a record, completed by 512 more, so that the known record is read
+            # whole.
             conn.sendall(os.urandom(812 * 5 + 300))
-            case.client.find_window(20)
-            time.sleep(1.0)
+            conn.sendall(b"\xff" * 512)
+            conn.sendall(record(KNOWN_CELLS, 0))
+            first_frame(case)
+            wait_until(lambda: opponent_grid(case.client.screenshot())[17:] == KNOWN_DRAWN, 20,
+                       "the record sent after the garbage was not drawn on the right")
             check(case.client.process.poll() is None, "the client ended on garbage records")
-            shot = case.client.screenshot()
-            check(shot.getpixel((400, 300)) == (20, 20, 20), "the client stopped drawing after garbage records")
+            print("ok: the record after the garbage is drawn")
             conn.sendall(record([255] * 200, 0)[:500])
             conn.close()
             expect_status("garbage, a cut record, then a close", case, 0)
 
             # A well-behaved server with missing pictures: the game still runs and closes with 0.
             case = Case(bin_dir, xvfb, work, pictures=False)
-            conn, _ = server.accept()
+            conn = accept(server)
             conn.sendall(b"\x00" + struct.pack("<i", 0))
-            case.client.find_window(20)
-            received = wait_until(lambda: conn.recv(812 * 4), 5, "no record came from the client")
-            check(len(received) > 0, "no record came from the client")
+            first_frame(case)
+            received = receive_within(conn, 812 * 4, "no record came from the client")
+            check(len(received) > 0, "the client closed its connection instead of sending a record")
             status = case.client.close_and_wait(60)
             check(status == 0, "missing pictures: the client ended with %s after its window was closed" % status)
             print("ok: missing pictures, window closed (status 0)")

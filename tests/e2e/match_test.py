@@ -8,19 +8,23 @@ the right banners, and both must end with status 0 when their windows are closed
 
 Usage: match_test.py --bin DIR [--screenshot FILE] [--client1 CMD --dir1 DIR --area1 X,Y,W,H]
                      [--client2 CMD --dir2 DIR --area2 X,Y,W,H] [--start-seconds S]
-                     [--own-wine-prefixes]
+                     [--own-wine-prefixes] [--compare-wells]
   DIR holds server, client, Config.txt and image/. By default both players run DIR/client from DIR
   with an 800 x 600 client area at (50, 50). --clientN is another command for player N (a command
   line, for example "wine /path/client.exe"), run from --dirN (a folder with Config.txt and image/)
   and expected with the client area --areaN on the screen. A client whose area is not 800 x 600 has
   its picture scaled back to 800 x 600 before it is read. --start-seconds bounds each start-up wait
   (programs under wine take longer to start). --own-wine-prefixes gives each client under wine a
-  wine prefix of its own, as if each player had a machine of their own.
+  wine prefix of its own, as if each player had a machine of their own. --compare-wells compares
+  each client's own well with the other's picture of it, pixel by pixel, once the match is decided.
 Every wait is bounded; the script fails with a message on the first broken expectation.
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -28,7 +32,6 @@ import threading
 import time
 
 from PIL import Image
-from Xlib import X, display, protocol
 
 CLEAR = (20, 20, 20)
 BLOCK_COLOURS = [
@@ -52,6 +55,64 @@ def check(condition, message):
 
 def close_to(a, b, tolerance=14):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
+
+
+class XClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("client", XClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+X_CLIENT_MESSAGE = 33
+X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+# A window that has gone meanwhile is no error here.
+IGNORE_X_ERROR = X_ERROR_HANDLER(lambda display, error: 0)
+
+
+def x_library():
+    xlib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                                ctypes.POINTER(XEvent)]
+    xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    xlib.XSetErrorHandler.argtypes = [X_ERROR_HANDLER]
+    xlib.XSetErrorHandler.restype = ctypes.c_void_p
+    return xlib
+
+
+def send_close_request(display_name, windows):
+    """Sends WM_DELETE_WINDOW to each window through libX11, the library the client and xdotool
+    use. The connection must be made the way theirs is: libX11 tries the display's abstract socket
+    first, which is private to the network namespace, while a client library that takes the socket
+    file in /tmp/.X11-unix first reaches, when an X server of another namespace holds the same
+    display number, that other server, and the request is lost there."""
+    xlib = x_library()
+    connection = xlib.XOpenDisplay(display_name.encode())
+    check(connection, "cannot open the X display %s" % display_name)
+    xlib.XSetErrorHandler(IGNORE_X_ERROR)
+    try:
+        protocols = xlib.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+        delete = xlib.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+        for window in windows:
+            event = XEvent()
+            event.client.type = X_CLIENT_MESSAGE
+            event.client.window = window
+            event.client.message_type = protocols
+            event.client.format = 32
+            event.client.data[0] = delete
+            xlib.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+        xlib.XSync(connection, 0)
+    finally:
+        xlib.XCloseDisplay(connection)
 
 
 class Xvfb:
@@ -80,6 +141,13 @@ class Xvfb:
         env.pop("WAYLAND_DISPLAY", None)
         env["SDL_VIDEODRIVER"] = "x11"
         env.setdefault("WINEDEBUG", "-all")
+        # Mesa's software rasteriser draws on the calling thread alone: its worker threads race
+        # among themselves under ThreadSanitizer, and two clients on a 2-core machine gain nothing
+        # from them.
+        env["LP_NUM_THREADS"] = "0"
+        # Nor does Mesa then start its shader cache's thread, which could still be ending when
+        # LeakSanitizer stops the world at the client's exit, and crash the leak checker.
+        env["MESA_SHADER_CACHE_DISABLE"] = "true"
         # Under LeakSanitizer: the textures that the client keeps until its end are not leaks.
         env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" %
                        os.path.join(os.path.dirname(os.path.abspath(__file__)), "lsan.supp"))
@@ -126,20 +194,43 @@ class Server:
 
 class WinePrefix:
     """A wine prefix of a client's own: a machine of its own with its own wine server, so that two
-    clients under wine never share one foreground window. It is copied from the prefix named by
-    WINEPREFIX when that one is set up, else set up with wineboot."""
+    clients under wine never share one foreground window. It is a copy of the prefix named by
+    WINEPREFIX when that one is set up, else of one set up with wineboot beside it. The copy links
+    the files of drive_c, which wine only reads, and copies the registry and the .ini files, which
+    it rewrites (a copy in full where links cannot be made). Its wine server runs from the start
+    until stop()."""
 
     def __init__(self, path):
         self.path = path
         template = os.environ.get("WINEPREFIX")
-        if template and os.path.exists(os.path.join(template, "system.reg")):
+        if not (template and os.path.exists(os.path.join(template, "system.reg"))):
+            template = os.path.join(os.path.dirname(path), "wine-base")
+            if not os.path.exists(os.path.join(template, "system.reg")):
+                env = dict(os.environ, WINEPREFIX=template, WINEDEBUG="-all")
+                env.pop("DISPLAY", None)
+                subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, check=True, timeout=180)
+                subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+        self.copy(template)
+        # One server for the prefix's whole life: a server that ended with one client would race
+        # with the next client's start, which then fails at once. Should stop() never come, it
+        # still ends by itself a minute after its last client.
+        subprocess.run(["wineserver", "-p60"], env=self.env(dict(os.environ)),
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=30)
+
+    def copy(self, template):
+        path = self.path
+        if subprocess.run(["cp", "-al", template, path], timeout=120).returncode != 0:
+            shutil.rmtree(path, ignore_errors=True)
             subprocess.run(["cp", "-a", template, path], check=True, timeout=120)
-        else:
-            env = self.env(dict(os.environ))
-            env.pop("DISPLAY", None)
-            subprocess.run(["wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, check=True, timeout=180)
-            subprocess.run(["wineserver", "-w"], env=env, timeout=60)
+            return
+        for folder, suffix in (("", ".reg"), (os.path.join("drive_c", "windows"), ".ini")):
+            for name in os.listdir(os.path.join(path, folder)):
+                if name.endswith(suffix):
+                    copy = os.path.join(path, folder, name)
+                    os.unlink(copy)
+                    shutil.copy2(os.path.join(template, folder, name), copy)
 
     def env(self, env):
         env["WINEPREFIX"] = self.path
@@ -204,6 +295,37 @@ class Client:
         self.xdotool("keyup", key)
         time.sleep(gap)
 
+    def press_until(self, key, seen, what, attempts=3, seconds=3):
+        """Holds the key down until seen() is true, then releases it. The client reads its keys
+        once a frame, so a press or a release shorter than a frame goes unseen: a press that shows
+        no effect is released, and made again once the release has had time to be seen. A press
+        seen late shows as a move too many, which seen() does not take."""
+        for _ in range(attempts):
+            self.xdotool("keydown", key)
+            try:
+                deadline = time.monotonic() + seconds
+                while time.monotonic() < deadline:
+                    if seen():
+                        return
+                    time.sleep(0.02)
+            finally:
+                self.xdotool("keyup", key)
+            time.sleep(0.3)
+        raise Failure(what)
+
+    def window_after(self, seconds):
+        """Looks for the window every 50 ms; the time of the last look that did not find it. The
+        client starts its start-banner clock just before it creates its window, so the clock
+        started after that time."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            looked = time.monotonic()
+            if self.xdotool("search", "--name", "^dx9$"):
+                return looked
+            check(self.process.poll() is None, "%s ended early with %s" % (self.name, self.process.poll()))
+            time.sleep(0.05)
+        raise Failure("%s opened no window titled dx9" % self.name)
+
     def screenshot(self):
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
             subprocess.run(["import", "-display", self.xvfb.name, "-window", "root", shot.name],
@@ -221,30 +343,15 @@ class Client:
         """Asks the window to close, as a window manager does (WM_DELETE_WINDOW). The window is
         looked up again: a program may replace its first X window by another one as it sets up its
         renderer, and each client has a display of its own."""
-        connection = display.Display(self.xvfb.name)
-        protocols = connection.intern_atom("WM_PROTOCOLS")
-        delete = connection.intern_atom("WM_DELETE_WINDOW")
-        for found in self.xdotool("search", "--name", "^dx9$").split() or [self.window]:
-            window = connection.create_resource_object("window", int(found))
-            event = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                                 data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-            window.send_event(event, event_mask=X.NoEventMask)
-        connection.flush()
-        connection.close()
+        windows = self.xdotool("search", "--name", "^dx9$").split() or [self.window]
+        send_close_request(self.xvfb.name, [int(w) for w in windows])
 
     def close_and_wait(self, seconds):
-        """Closes the window and waits for the program to end; its exit status. Under Xvfb a close
-        request now and then goes unseen by the program, so it is asked again every few seconds,
-        as a user clicks again. One window message is taken per frame, so the key messages of a
-        burst of presses are worked off first; on a loaded machine that takes a while."""
-        deadline = time.monotonic() + seconds
-        while True:
-            self.close()
-            try:
-                return self.process.wait(min(3, max(0.1, deadline - time.monotonic())))
-            except subprocess.TimeoutExpired:
-                if time.monotonic() >= deadline:
-                    raise Failure("%s did not end within %d s of its window closing" % (self.name, seconds))
+        """Closes the window once and waits for the program to end; its exit status. One window
+        message is taken per frame, so the key messages of a burst of presses are worked off
+        first; on a loaded machine that takes a while."""
+        self.close()
+        return self.wait_exit(seconds)
 
     def wait_exit(self, seconds):
         try:
@@ -316,7 +423,7 @@ def wait_until(predicate, seconds, what, step=0.1):
     raise Failure(what)
 
 
-def same_well_on_both(one, other, seconds=10):
+def same_well_on_both(one, other, seconds):
     """Waits until the own well of `one` equals the opponent's well shown by `other`."""
     def matches():
         mine = own_grid(one.screenshot())
@@ -324,6 +431,68 @@ def same_well_on_both(one, other, seconds=10):
         return filled(mine) and mine == theirs
     wait_until(matches, seconds, "%s's well never appeared unchanged on %s's right" % (one.name, other.name),
                step=0.02)
+
+
+def on_cell_edge(x, y):
+    """Whether the pixel is on the outermost row or column of a cell's square, where a device that
+    samples texels at another offset shows the neighbouring texel."""
+    return (x - 5) % 30 in (0, 29) or (y + 5) % 30 in (0, 29)
+
+
+def differing_pixels(mine, theirs):
+    """Compares the own well in `mine` with the opponent's well in `theirs`, the banner rows left
+    out (the two show different banners there). Returns the pixels that differ by more than colour
+    rounding off the cells' edges, and those on the edges."""
+    inner = edge = 0
+    for y in list(range(0, 172)) + list(range(300, 600)):
+        for x in range(310):
+            if not close_to(mine.getpixel((x, y)), theirs.getpixel((490 + x, y)), 6):
+                if on_cell_edge(x, y):
+                    edge += 1
+                else:
+                    inner += 1
+    return inner, edge
+
+
+def compare_wells(one, two, seconds=10):
+    """After the match, each client's own well is the well that the other shows on its right:
+    pixel for pixel the same, but for the cells' edges."""
+    last = []
+
+    def agree():
+        first, second = one.screenshot(), two.screenshot()
+        counts = (differing_pixels(first, second), differing_pixels(second, first))
+        last[:] = [counts, first, second]
+        return counts if all(inner == 0 for inner, _ in counts) else None
+    try:
+        counts = wait_until(agree, seconds, "", step=0.2)
+    except Failure:
+        if os.environ.get("MATCH_TEST_SHOTS"):
+            last[1].save(os.path.join(os.environ["MATCH_TEST_SHOTS"], one.name + ".png"))
+            last[2].save(os.path.join(os.environ["MATCH_TEST_SHOTS"], two.name + ".png"))
+        raise Failure("the wells of %s and %s never agreed pixel by pixel (inside cells, on edges): %s"
+                      % (one.name, two.name, last[0]))
+    for (inner, edge), (owner, viewer) in zip(counts, ((one, two), (two, one))):
+        print("%s's own well on %s: %d pixels differ inside cells and background, %d on cell edges"
+              % (owner.name, viewer.name, inner, edge))
+
+
+def check_start_banner(client, clock_after, seconds):
+    """The start banner stands for the first four seconds of the client's clock. A frame on the
+    screen before three and a half of those seconds can have passed must show it; a client whose
+    first frame comes later fails, since the banner cannot be seen then."""
+    while True:
+        shot = client.screenshot()
+        taken = time.monotonic()
+        if shot.getpixel((400, 300)) == CLEAR:
+            break
+        check(taken < clock_after + seconds, "%s never presented a frame" % client.name)
+        time.sleep(0.02)
+    print("%s: first frame at most %.2f s into its clock" % (client.name, taken - clock_after))
+    check(taken < clock_after + 3.5,
+          "%s: the first frame came %.1f s after the window appeared, too late to see the start banner"
+          % (client.name, taken - clock_after))
+    check(banner(shot, OWN_BANNER_POINT) == "start", "%s shows no start banner in its first seconds" % client.name)
 
 
 def runs_under_wine(command):
@@ -340,7 +509,7 @@ def play(args, log_dir):
                     prefixes[n] = WinePrefix(os.path.join(log_dir, "wine-player%d" % n))
         xvfbs = [Xvfb(), Xvfb()]
         server = Server(args.bin)
-        server.wait_for("Server is started.\n", 10)
+        server.wait_for("Server is started.\n", start_seconds)
         one = Client("player1", args.client1, args.dir1, args.area1, xvfbs[0], log_dir,
                      prefixes.get(1))
         clients.append(one)
@@ -348,6 +517,8 @@ def play(args, log_dir):
         two = Client("player2", args.client2, args.dir2, args.area2, xvfbs[1], log_dir,
                      prefixes.get(2))
         clients.append(two)
+        # Player 2 starts its match as soon as it connects, so its first frame comes early.
+        two_clock_after = two.window_after(start_seconds)
         server.wait_for("Game Start!\n", start_seconds)
 
         # Player 1 is focused last: it gets the keys, and programs that share one window system
@@ -361,33 +532,28 @@ def play(args, log_dir):
 
         # The window shows black until its first frame is presented.
         first = wait_until(lambda: (lambda shot: shot if shot.getpixel((400, 300)) == CLEAR else None)(one.screenshot()),
-                           10, "player1 never presented a frame")
+                           start_seconds, "player1 never presented a frame")
         check_layout(one, first)
-        first_after = time.monotonic() - one.started
-        print("first frame after %.2f s" % first_after)
-        # The start banner stands for the first four seconds of the program's life. A first frame
-        # seen within three seconds of the start must show it; a later one may come after the
-        # four seconds (the clock starts when the program starts, which the script cannot see).
-        if first_after < 3:
-            check(banner(first, OWN_BANNER_POINT) == "start", "player1 shows no start banner in its first seconds")
-        else:
-            print("start banner not checked: the first frame came %.1f s after the start" % first_after)
+        print("player1: first frame after %.2f s" % (time.monotonic() - one.started))
+        check_start_banner(two, two_clock_after, start_seconds)
         # The start banner goes after four seconds; then the wells are seen whole.
-        wait_until(lambda: banner(one.screenshot(), OWN_BANNER_POINT) is None, 10,
+        wait_until(lambda: banner(one.screenshot(), OWN_BANNER_POINT) is None, start_seconds,
                    "the start banner stayed past four seconds")
         check_layout(two, two.screenshot())
 
         # A move made on player 1 reaches player 2's screen.
-        before = filled(own_grid(one.screenshot()))
-        check(before, "player1's own well shows no falling piece")
-        one.press("Left")
-        one.press("Left")
-        def moved_left():
-            now = filled(own_grid(one.screenshot()))
-            return now and min(c for _, c in now) == min(c for _, c in before) - 2
-        wait_until(moved_left, 5, "two presses of the left arrow did not move player1's piece two columns")
-        same_well_on_both(one, two)
-        same_well_on_both(two, one)
+        before = wait_until(lambda: filled(own_grid(one.screenshot())), start_seconds,
+                            "player1's own well shows no falling piece", step=0.02)
+        left = min(c for _, c in before)
+        def leftmost_is(column):
+            def seen():
+                now = filled(own_grid(one.screenshot()))
+                return now and min(c for _, c in now) == column
+            return seen
+        one.press_until("Left", leftmost_is(left - 1), "a press of the left arrow did not move player1's piece one column")
+        one.press_until("Left", leftmost_is(left - 2), "a second press of the left arrow did not move player1's piece a second column")
+        same_well_on_both(one, two, start_seconds)
+        same_well_on_both(two, one, start_seconds)
         if args.screenshot:
             for _ in range(30):
                 one.press("Down", gap=0.02)
@@ -404,17 +570,19 @@ def play(args, log_dir):
         check(banner(shot_one, OWN_BANNER_POINT) == "loser", "player1 does not show the loser's banner over its well")
         check(banner(shot_one, OPPONENT_BANNER_POINT) == "winner", "player1 does not show the winner's banner on the right")
         top_row = own_grid(shot_one)[0]
-        wait_until(lambda: banner(two.screenshot(), OWN_BANNER_POINT) == "winner", 10,
+        wait_until(lambda: banner(two.screenshot(), OWN_BANNER_POINT) == "winner", start_seconds,
                    "player2 does not show the winner's banner over its well")
         check(banner(two.screenshot(), OPPONENT_BANNER_POINT) == "loser", "player2 does not show the loser's banner on the right")
-        server.wait_for("Game is over!", 10)
+        server.wait_for("Game is over!", start_seconds)
 
         # The decided match: the own well no longer changes, whatever is pressed.
+        # Each key is held for many frames, so that the client certainly reads it.
         settled = own_grid(one.screenshot())
-        one.press("Left")
-        one.press("Down")
-        time.sleep(0.6)
+        one.press("Left", hold=0.5, gap=0.1)
+        one.press("Down", hold=0.5, gap=0.3)
         check(own_grid(one.screenshot()) == settled, "player1's well changed after the match was decided")
+        if args.compare_wells:
+            compare_wells(one, two)
 
         for client in clients:
             status = client.close_and_wait(60)
@@ -451,6 +619,7 @@ def main():
         parser.add_argument("--area%d" % n, type=area, default=NATIVE_AREA)
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefixes", action="store_true")
+    parser.add_argument("--compare-wells", action="store_true")
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
     for n in (1, 2):
@@ -464,16 +633,21 @@ def main():
         try:
             play(args, log_dir)
         except Failure as failure:
-            print("FAILED: %s" % failure, file=sys.stderr)
-            for name in ("player1", "player2"):
-                path = os.path.join(log_dir, name + ".stderr")
-                if os.path.exists(path):
-                    with open(path, "rb") as f:
-                        tail = f.read()[-3000:].decode(errors="replace")
-                    if tail:
-                        print("--- %s stderr:\n%s" % (name, tail), file=sys.stderr)
+            report_failure(failure, log_dir, ("player1", "player2"))
             return 1
     return 0
+
+
+def report_failure(failure, log_dir, names):
+    """Prints the failure and the end of each named program's standard error in the log folder."""
+    print("FAILED: %s" % failure, file=sys.stderr)
+    for name in names:
+        path = os.path.join(log_dir, name + ".stderr")
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                tail = f.read()[-3000:].decode(errors="replace")
+            if tail:
+                print("--- %s stderr:\n%s" % (name, tail), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -69,6 +69,13 @@ bool StartServer() {
     }
     std::atexit(StopServer);
     setenv("DISPLAY", (":" + number).c_str(), 1);
+    // Mesa's software rasteriser draws on the calling thread alone: its worker threads race among
+    // themselves under ThreadSanitizer, and a 2-core machine gains nothing from them.
+    setenv("LP_NUM_THREADS", "0", 1);
+    // Without a shader cache Mesa starts no thread of its own either: its cache thread, still
+    // ending while LeakSanitizer stops the world at exit, crashed the leak checker's tracer now and
+    // then. Nor do the tests then write a cache into the home folder.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     return true;
 }
 

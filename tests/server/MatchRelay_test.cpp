@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -63,20 +64,9 @@ class RelayTest : public ::testing::Test {
     }
 
     // Connects a player and checks its speed byte; returns the connection.
-    Socket ConnectPlayer() {
-        Socket player = ConnectLoopback(relay->ListeningPort());
-        EXPECT_TRUE(player.IsValid());
-        std::array<std::uint8_t, 1> speed{0xAA};
-        EXPECT_EQ(RecvWithin(player, speed, RECEIVE_LIMIT_MS), 1u);
-        EXPECT_EQ(speed[0], 0);
-        return player;
-    }
+    Socket ConnectPlayer() { return ::ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS); }
 
-    static void ExpectStartWord(Socket player) {
-        std::array<std::uint8_t, 4> word{0xAA, 0xAA, 0xAA, 0xAA};
-        EXPECT_EQ(RecvWithin(player, word, RECEIVE_LIMIT_MS), 4u);
-        EXPECT_EQ(word, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
-    }
+    static void ExpectStartWord(Socket player) { ::ExpectStartWord(player, RECEIVE_LIMIT_MS); }
 
     // Both players connected and past their opening bytes.
     void OpenMatch(std::chrono::milliseconds waitLimit = 300ms) {
@@ -93,10 +83,7 @@ class RelayTest : public ::testing::Test {
     std::string CycleLog() const { return console.Log().substr(OPENING_LOG.size()); }
 
     static void ExpectRecord(Socket player, const ZoneInfo& expected) {
-        std::optional<ZoneInfo> received = RecvRecordWithin(player, RECEIVE_LIMIT_MS);
-        ASSERT_TRUE(received.has_value());
-        EXPECT_TRUE(SameRecord(*received, expected))
-            << "cells[0] " << received->cells[0] << " result " << received->result;
+        ::ExpectRecord(player, expected, RECEIVE_LIMIT_MS);
     }
 
     RecordingConsole console;
@@ -147,32 +134,72 @@ TEST_F(RelayTest, EachCycleTakesOneRecordPlayerOneFirstAndSendsBoth) {
     EXPECT_FALSE(relay->MatchOver());
 }
 
-TEST_F(RelayTest, QueuedRecordsOfPlayerOneGoBeforeABufferedRecordOfPlayerTwo) {
+// Records sent back to back, as one burst.
+std::vector<std::uint8_t> Burst(std::initializer_list<ZoneInfo> records) {
+    std::vector<std::uint8_t> bytes;
+    for (const ZoneInfo& record : records) {
+        const ZoneInfoWire wire = EncodeZoneInfo(record);
+        bytes.insert(bytes.end(), wire.begin(), wire.end());
+    }
+    return bytes;
+}
+
+TEST_F(RelayTest, OfQueuedRecordsOnlyTheNewestIsRelayedAndPlayerTwoComesNext) {
     // A 30 s wait limit: a cycle that waited with a whole record in hand would stall the test.
     OpenMatch(30s);
     const ZoneInfo first = MakePatternRecord(1);
     const ZoneInfo second = MakePatternRecord(2);
     const ZoneInfo fromPlayer2 = MakePatternRecord(3);
-    std::vector<std::uint8_t> both;
-    for (const ZoneInfo* record : {&first, &second}) {
-        const ZoneInfoWire wire = EncodeZoneInfo(*record);
-        both.insert(both.end(), wire.begin(), wire.end());
-    }
-    ASSERT_TRUE(SendWhole(player1, both));
+    ASSERT_TRUE(SendWhole(player1, Burst({first, second})));
     ASSERT_TRUE(SendZoneInfo(player2, fromPlayer2));
 
     const auto started = std::chrono::steady_clock::now();
-    for (int cycle = 0; cycle < 3; ++cycle) {
+    for (int cycle = 0; cycle < 2; ++cycle) {
         ASSERT_TRUE(relay->RunCycle());
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
-    ExpectRecord(player2, first);
+    // The first record was superseded before its turn came.
     ExpectRecord(player2, second);
     ExpectRecord(player2, second);
-    ExpectRecord(player1, NOTHING_YET);
     ExpectRecord(player1, NOTHING_YET);
     ExpectRecord(player1, fromPlayer2);
-    EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG + SENT_LOG);
+    EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG);
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
+    EXPECT_TRUE(StaysSilent(player2, SILENCE_MS));
+}
+
+TEST_F(RelayTest, WhileBothPlayersHaveRecordsTheyTakeTurnsPlayerOneFirst) {
+    OpenMatch(30s);
+    // Before every cycle both send a new record: cycles 1 and 3 relay player 1's, 2 and 4
+    // player 2's.
+    const ZoneInfo fromPlayer1[] = {MakePatternRecord(11), MakePatternRecord(12),
+                                    MakePatternRecord(13), MakePatternRecord(14)};
+    const ZoneInfo fromPlayer2[] = {MakePatternRecord(21), MakePatternRecord(22),
+                                    MakePatternRecord(23), MakePatternRecord(24)};
+    const ZoneInfo toPlayer2[] = {fromPlayer1[0], fromPlayer1[0], fromPlayer1[2], fromPlayer1[2]};
+    const ZoneInfo toPlayer1[] = {NOTHING_YET, fromPlayer2[1], fromPlayer2[1], fromPlayer2[3]};
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        ASSERT_TRUE(SendZoneInfo(player1, fromPlayer1[cycle]));
+        ASSERT_TRUE(SendZoneInfo(player2, fromPlayer2[cycle]));
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(player2, toPlayer2[cycle]);
+        ExpectRecord(player1, toPlayer1[cycle]);
+    }
+    EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG);
+}
+
+TEST_F(RelayTest, ALossInASupersededRecordIsRelayedWithTheNewestRecord) {
+    OpenMatch(30s);
+    // A client that has topped out keeps saying so; one that goes back to playing in the next
+    // record still has its loss relayed.
+    const ZoneInfo lost = MakePatternRecord(1, ZONE_LOST);
+    const ZoneInfo playingAgain = MakePatternRecord(2, ZONE_PLAYING);
+    ASSERT_TRUE(SendWhole(player1, Burst({lost, playingAgain})));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, WithResult(playingAgain, ZONE_LOST));
+    ExpectRecord(player1, WithResult(NOTHING_YET, ZONE_WON));
+    EXPECT_EQ(CycleLog(), OVER_LOG);
+    EXPECT_TRUE(relay->MatchOver());
 }
 
 TEST_F(RelayTest, ALosingRecordMakesTheOtherTheWinnerAndEveryLaterCyclePauses) {
@@ -208,8 +235,8 @@ TEST_F(RelayTest, BothLostMakesPlayerTwoTheWinner) {
     ASSERT_TRUE(relay->RunCycle());
     ExpectRecord(player2, lost1);
     ExpectRecord(player1, WithResult(lost2, ZONE_WON));
-    EXPECT_EQ(relay->RelayMatch().zones[0].result, ZONE_LOST);
-    EXPECT_EQ(relay->RelayMatch().zones[1].result, ZONE_WON);
+    EXPECT_EQ(relay->RelayMatch().records[0].result, ZONE_LOST);
+    EXPECT_EQ(relay->RelayMatch().records[1].result, ZONE_WON);
 }
 
 TEST_F(RelayTest, GarbageRecordsAreRelayedByteForByteAndTriggerNoRule) {
@@ -297,7 +324,7 @@ TEST_F(RelayTest, PlayerLeavingDuringRelayStillHasItsLastRecordRelayed) {
     ASSERT_TRUE(SendWhole(player1, std::span(piece).first(500)));
     NetClose(player1);
     player1 = Socket{};
-    ASSERT_TRUE(relay->RunCycle());
+    // One cycle takes in the piece and the end of the connection.
     ASSERT_TRUE(relay->RunCycle());
     // Every record now goes to a closed connection as well; the relay (and this process) goes on.
     for (int seed = 2; seed < 7; ++seed) {

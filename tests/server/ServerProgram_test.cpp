@@ -18,9 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -66,6 +69,26 @@ std::string Line(const std::string& text) {
     return text + Server().lineEnd;
 }
 
+// Whether the server's port can be listened on, polled for at most limitMs. A program under wine
+// that was killed keeps its sockets in wine's own server until that has noticed the end, which on
+// a loaded machine takes a while; a native program's end frees the port at once.
+bool AwaitPortFree(int limitMs) {
+    for (int waited = 0; waited <= limitMs; waited += 50) {
+        Socket probe = NetOpenTcp();
+        const bool free = NetBindAny(probe, MATCH_PORT) && NetListen(probe, 1);
+        NetClose(probe);
+        if (free) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+bool UnderALauncher() {
+    return Server().command.size() > 1;
+}
+
 const std::string OPENING = Line("Server is started.") + Line("Player 1 is Connected") +
                             Line("Player 2 is Connected") + Line("Game Start!");
 const std::string SENT = Line("Send zone infomation to player.");
@@ -77,22 +100,13 @@ class ServerProgramTest : public ::testing::Test {
         NetClose(player2);
     }
 
-    Socket ConnectPlayer() {
-        Socket player = ConnectLoopback(MATCH_PORT);
-        EXPECT_TRUE(player.IsValid());
-        std::array<std::uint8_t, 1> speed{0xAA};
-        EXPECT_EQ(RecvWithin(player, speed, RECEIVE_LIMIT_MS), 1u);
-        EXPECT_EQ(speed[0], 0);
-        return player;
-    }
+    static Socket ConnectPlayer() { return ::ConnectPlayer(MATCH_PORT, RECEIVE_LIMIT_MS); }
 
-    static void ExpectStartWord(Socket player) {
-        std::array<std::uint8_t, 4> word{0xAA, 0xAA, 0xAA, 0xAA};
-        EXPECT_EQ(RecvWithin(player, word, RECEIVE_LIMIT_MS), 4u);
-        EXPECT_EQ(word, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
-    }
+    static void ExpectStartWord(Socket player) { ::ExpectStartWord(player, RECEIVE_LIMIT_MS); }
 
     void OpenMatch() {
+        ASSERT_TRUE(portFreeAtStart)
+            << "port " << MATCH_PORT << " stayed held by an earlier server";
         ASSERT_TRUE(server.Started());
         ASSERT_TRUE(server.WaitForOutputEnding(Line("Server is started."), Server().startLimitMs));
         player1 = ConnectPlayer();
@@ -106,11 +120,11 @@ class ServerProgramTest : public ::testing::Test {
     }
 
     static void ExpectRecord(Socket player, const ZoneInfo& expected) {
-        std::optional<ZoneInfo> received = RecvRecordWithin(player, RECEIVE_LIMIT_MS);
-        ASSERT_TRUE(received.has_value());
-        EXPECT_TRUE(SameRecord(*received, expected)) << "result " << received->result;
+        ::ExpectRecord(player, expected, RECEIVE_LIMIT_MS);
     }
 
+    // Each test's server starts on a free port, whatever the test before left behind.
+    const bool portFreeAtStart = AwaitPortFree(30000);
     ChildProcess server{Server().command};
     Socket player1;
     Socket player2;
@@ -163,4 +177,26 @@ TEST_F(ServerProgramTest, SecondServerOnTheTakenPortEndsWithStatusOne) {
     // The port still belongs to the first server.
     player1 = ConnectPlayer();
     EXPECT_TRUE(server.WaitForOutputEnding(Line("Player 1 is Connected"), RECEIVE_LIMIT_MS));
+}
+
+TEST_F(ServerProgramTest, AServerKilledDuringAMatchStartsAgainAtOnceOnItsPort) {
+    OpenMatch();
+    const ZoneInfo fromPlayer1 = MakePatternRecord(1);
+    ASSERT_TRUE(SendZoneInfo(player1, fromPlayer1));
+    ExpectRecord(player2, fromPlayer1);
+    ExpectRecord(player1, MakeEmptyZoneInfo(0, 0, ZONE_PLAYING));
+
+    // Killed with both players still connected: its ends of their connections linger.
+    ASSERT_EQ(kill(server.Pid(), SIGKILL), 0);
+    EXPECT_EQ(server.WaitForExit(RECEIVE_LIMIT_MS), -2);
+    if (UnderALauncher()) {
+        ASSERT_TRUE(AwaitPortFree(30000)) << "the killed program's port was never freed";
+    }
+    ChildProcess again(Server().command);
+    ASSERT_TRUE(again.Started());
+    ASSERT_TRUE(again.WaitForOutputEnding(Line("Server is started."), Server().startLimitMs));
+    Socket newcomer = ConnectPlayer();
+    EXPECT_TRUE(again.WaitForOutputEnding(Line("Player 1 is Connected"), RECEIVE_LIMIT_MS));
+    EXPECT_EQ(again.Output(), Line("Server is started.") + Line("Player 1 is Connected"));
+    NetClose(newcomer);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 
 namespace {
@@ -27,12 +28,12 @@ int MillisecondsLeft(Clock::time_point deadline) {
     return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+} // namespace
+
 bool ReadableWithin(Socket socket, int timeoutMs) {
     bool readable = false;
     return NetSelectReadable(&socket, 1, &readable, timeoutMs) == 1 && readable;
 }
-
-} // namespace
 
 std::optional<LoopbackPair> OpenLoopbackPair() {
     Socket listener = NetOpenTcp();
@@ -102,6 +103,32 @@ bool SeesEndWithin(Socket socket, int timeoutMs) {
         }
     }
     return false;
+}
+
+Socket ConnectPlayer(std::uint16_t port, int timeoutMs) {
+    Socket player = ConnectLoopback(port);
+    EXPECT_TRUE(player.IsValid());
+    ExpectSpeedByte(player, timeoutMs);
+    return player;
+}
+
+void ExpectSpeedByte(Socket player, int timeoutMs) {
+    std::array<std::uint8_t, 1> speed{0xAA};
+    EXPECT_EQ(RecvWithin(player, speed, timeoutMs), 1u);
+    EXPECT_EQ(speed[0], 0);
+}
+
+void ExpectStartWord(Socket player, int timeoutMs) {
+    std::array<std::uint8_t, 4> word{0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(RecvWithin(player, word, timeoutMs), 4u);
+    EXPECT_EQ(word, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+}
+
+void ExpectRecord(Socket player, const ZoneInfo& expected, int timeoutMs) {
+    std::optional<ZoneInfo> received = RecvRecordWithin(player, timeoutMs);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_TRUE(SameRecord(*received, expected))
+        << "cells[0] " << received->cells[0] << " result " << received->result;
 }
 
 ZoneInfo MakePatternRecord(int seed, std::int32_t result) {

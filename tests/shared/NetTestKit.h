@@ -37,6 +37,19 @@ bool StaysSilent(Socket socket, int timeoutMs);
 // that arrive before are skipped.
 bool SeesEndWithin(Socket socket, int timeoutMs);
 
+// True when the socket has data to read, or its connection has ended, within the time.
+bool ReadableWithin(Socket socket, int timeoutMs);
+
+// A player's side of the opening, checked with test expectations: ConnectPlayer connects to
+// 127.0.0.1 at the port and expects the speed byte 0; ExpectSpeedByte and ExpectStartWord expect
+// the speed byte 0 and the start word 0 on a connection that has one.
+Socket ConnectPlayer(std::uint16_t port, int timeoutMs);
+void ExpectSpeedByte(Socket player, int timeoutMs);
+void ExpectStartWord(Socket player, int timeoutMs);
+
+// Expects one whole record within the time, equal to `expected` in every byte.
+void ExpectRecord(Socket player, const ZoneInfo& expected, int timeoutMs);
+
 // A record that tells one seed from another in every word: zone id, changed and result as given,
 // cells a pattern derived from the seed.
 ZoneInfo MakePatternRecord(int seed, std::int32_t result = ZONE_PLAYING);

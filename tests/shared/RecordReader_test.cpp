@@ -9,11 +9,6 @@
 
 namespace {
 
-bool ReadableWithin(Socket socket, int timeoutMs) {
-    bool readable = false;
-    return NetSelectReadable(&socket, 1, &readable, timeoutMs) == 1 && readable;
-}
-
 class RecordReaderTest : public ::testing::Test {
   protected:
     void SetUp() override {

@@ -2,20 +2,22 @@
 // clock that the test advances by hand.
 #include "client/core/FrameLoop.h"
 #include "client/core/MatchRecords.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 #include "client/input/InputDevices.h"
-#include "client/rules/ComposeBoard.h"
 #include "client/rules/Zone.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
+#include "tests/client/rules/BoardPicture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,7 +59,7 @@ class FrameLoopTest : public ::testing::Test {
 
     void ClearChanged() {
         std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.zones[0].changed = 0;
+        sharedMatch.records[0].changed = 0;
     }
 
     int Presents() const {
@@ -106,31 +108,26 @@ TEST_F(FrameLoopTest, EveryTickMarksTheOwnRecordChangedAlsoAfterTheMatchIsDecide
     ASSERT_TRUE(FrameAfter(0.01)); // the first publication marks the piece's well
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.29));
-    EXPECT_EQ(sharedMatch.zones[0].changed, 0);
+    EXPECT_EQ(sharedMatch.records[0].changed, 0);
     ASSERT_TRUE(FrameAfter(0.3));
-    EXPECT_EQ(sharedMatch.zones[0].changed, 1);
+    EXPECT_EQ(sharedMatch.records[0].changed, 1);
     EXPECT_EQ(zones[0].row, START_ROW);
 }
 
 TEST_F(FrameLoopTest, PublishesTheComposedWellTheOpponentsWellAndTheResultTogether) {
     {
         std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.zones[1].cells[42] = 3;
+        sharedMatch.records[1].cells[42] = 3;
         StoreOwnResult(ZONE_LOST);
     }
     ASSERT_TRUE(FrameAfter(0.01));
-    std::int32_t expected[WELL_CELLS];
-    ComposeBoard(zones[0].cells, zones[0].column, zones[0].row, expected, 0,
-                 PieceShapes[zones[0].pieceType][zones[0].rotation], zones[0].pieceType);
-    EXPECT_TRUE(std::equal(std::begin(expected), std::end(expected),
-                           std::begin(sharedMatch.zones[0].cells)));
-    EXPECT_TRUE(
-        std::equal(std::begin(expected), std::end(expected), std::begin(viewMatch.zones[0].cells)));
-    EXPECT_EQ(viewMatch.zones[1].cells[42], 3);
-    EXPECT_EQ(viewMatch.zones[0].result, ZONE_LOST);
-    // The square's cells at board rows 1 and 2, columns 4 and 5.
-    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 4)], 5);
-    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(2, 5)], 5);
+    // The empty well with the square at board rows 1 and 2, columns 4 and 5.
+    Board square = BoardFromRows(0, {"..........", "....55....", "....55...."});
+    std::vector<std::string> expected = WellPicture(square);
+    EXPECT_EQ(WellPicture(sharedMatch.records[0].cells), expected);
+    EXPECT_EQ(WellPicture(viewMatch.records[0].cells), expected);
+    EXPECT_EQ(viewMatch.records[1].cells[42], 3);
+    EXPECT_EQ(viewMatch.records[0].result, ZONE_LOST);
 }
 
 TEST_F(FrameLoopTest, AKeyMovesThePieceButTheMoveIsPublishedWithTheNextFrame) {
@@ -138,11 +135,11 @@ TEST_F(FrameLoopTest, AKeyMovesThePieceButTheMoveIsPublishedWithTheNextFrame) {
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.01));
     EXPECT_EQ(zones[0].column, START_COLUMN - 1);
-    EXPECT_EQ(sharedMatch.zones[0].changed, 1);
-    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 4)], 5) << "drawn where it was";
+    EXPECT_EQ(sharedMatch.records[0].changed, 1);
+    EXPECT_EQ(viewMatch.records[0].cells[CellIndex(1, 4)], 5) << "drawn where it was";
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 3)], 5);
-    EXPECT_EQ(viewMatch.zones[0].cells[CellIndex(1, 5)], EMPTY_CELL);
+    EXPECT_EQ(viewMatch.records[0].cells[CellIndex(1, 3)], 5);
+    EXPECT_EQ(viewMatch.records[0].cells[CellIndex(1, 5)], EMPTY_CELL);
 }
 
 TEST_F(FrameLoopTest, AMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
@@ -152,19 +149,20 @@ TEST_F(FrameLoopTest, AMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
     // A network cycle between the key's frame and the next one takes the old well.
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(sharedMatch.zones[0].changed, 1);
-    EXPECT_EQ(sharedMatch.zones[0].cells[CellIndex(1, 6)], 5);
+    EXPECT_EQ(sharedMatch.records[0].changed, 1);
+    EXPECT_EQ(sharedMatch.records[0].cells[CellIndex(1, 6)], 5);
     // A frame that publishes the same well again marks nothing.
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(sharedMatch.zones[0].changed, 0);
+    EXPECT_EQ(sharedMatch.records[0].changed, 0);
 }
 
 TEST_F(FrameLoopTest, EachFrameDrawsPresentsAndSleepsFifteenMilliseconds) {
     ASSERT_TRUE(FrameAfter(0.01));
     ASSERT_TRUE(FrameAfter(0.01));
     EXPECT_EQ(Presents(), 2);
-    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{FRAME_PAUSE, FRAME_PAUSE}));
+    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(15),
+                                                              std::chrono::milliseconds(15)}));
 }
 
 TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {

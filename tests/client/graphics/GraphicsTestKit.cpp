@@ -1,8 +1,6 @@
 // Shared pieces of the graphics tests: see GraphicsTestKit.h.
 #include "tests/client/graphics/GraphicsTestKit.h"
 
-#include "client/graphics/Transforms.h"
-
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -142,6 +140,11 @@ std::string DescribeCalls(const std::vector<GfxCall>& actual,
     return text.str();
 }
 
+// Written out, not made with the transform code under test.
 Matrix Translation(float x, float y) {
-    return TranslateMatrix(IdentityMatrix(), x, y, 0.0F);
+    return Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, 0, 1};
+}
+
+Matrix FixedViewMatrix() {
+    return Matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -400, -300, -10, 1};
 }

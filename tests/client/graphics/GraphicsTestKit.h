@@ -56,5 +56,8 @@ bool SameCall(const GfxCall& actual, const GfxCall& expected);
 // The calls side by side, one line each, for the message of a failed comparison.
 std::string DescribeCalls(const std::vector<GfxCall>& actual, const std::vector<GfxCall>& expected);
 
-// The identity translated by (x, y, 0).
+// The identity translated by (x, y, 0), written out.
 Matrix Translation(float x, float y);
+
+// The scene's fixed camera, written out: the identity moved back by the eye at (400, 300, 10).
+Matrix FixedViewMatrix();

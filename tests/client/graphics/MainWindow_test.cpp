@@ -1,6 +1,6 @@
 // The main window against the recording window fake: its class, its creation, and its procedure
 // on the messages of a window's life.
-#include "client/graphics/Window.h"
+#include "client/graphics/MainWindow.h"
 #include "platform/fake/FakeWindow.h"
 
 #include <gtest/gtest.h>
@@ -95,29 +95,22 @@ TEST_F(MainWindow, ProcedureHandlesDestroyAndPaintAndLeavesTheRestToTheDefault) 
     }
 }
 
-// The user closes the window: the pump delivers WND_MSG_CLOSE, the default procedure destroys
-// the window, the procedure posts the quit message on WND_MSG_DESTROY, and the next peek takes
-// WND_MSG_QUIT.
+// The user closes the window: the procedure leaves WND_MSG_CLOSE to the default procedure, with
+// its parameters, which destroys the window and so gives the procedure WND_MSG_DESTROY, on which it
+// posts the quit message with code 0; the next peek takes that message.
 TEST_F(MainWindow, ClosingEndsInTheQuitMessage) {
     ASSERT_TRUE(CreateMainWindow(800, 600));
-    FakeWindowScriptMessage(WndMessage{mainWindow, WND_MSG_CLOSE, 0, 0});
     FakeWindowClearCalls();
+
+    EXPECT_EQ(MainWindowProc(mainWindow, WND_MSG_CLOSE, 3, 4), 0);
+    EXPECT_EQ(FakeWindowCalls(),
+              (std::vector<std::string>{"WndDefaultProc(1, 0x10, 3, 4)", "WndPostQuitMessage(0)"}));
+    EXPECT_TRUE(FakeWindowFind(mainWindow)->destroyed);
 
     WndMessage message;
     ASSERT_TRUE(WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE));
-    EXPECT_EQ(message.message, WND_MSG_CLOSE);
-    WndDispatchMessage(message);
-    EXPECT_TRUE(FakeWindowFind(mainWindow)->destroyed);
-    ASSERT_TRUE(WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE));
     EXPECT_EQ(message.message, WND_MSG_QUIT);
     EXPECT_EQ(message.wParam, 0U);
-
-    std::vector<std::string> expected = {
-        "WndPeekMessage(0, 0, 0, 1)",    "WndDispatchMessage(1, 0x10)",
-        "WndDefaultProc(1, 0x10, 0, 0)", "WndPostQuitMessage(0)",
-        "WndPeekMessage(0, 0, 0, 1)",
-    };
-    EXPECT_EQ(FakeWindowCalls(), expected);
 }
 
 } // namespace

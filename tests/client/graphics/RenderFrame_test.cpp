@@ -2,9 +2,9 @@
 // wells and their cells, the banners, and the start banner's clock advanced by hand.
 #include "client/core/MatchRecords.h"
 #include "client/graphics/RenderFrame.h"
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +43,10 @@ class RenderFrameTest : public ::testing::Test {
                                      &texture);
             textures.emplace(name, texture);
         }
-        viewMatrix = MakeViewMatrix();
+        viewMatrix = FixedViewMatrix();
         worldMatrix = IdentityMatrix();
-        viewMatch.zones[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
-        viewMatch.zones[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
+        viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
+        viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
         counterNow = 0;
         SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
         elapsedSeconds = 0.0F;
@@ -139,7 +139,7 @@ TEST_F(RenderFrameTest, EmptyWellsFrameIsTheFullSequence) {
     clear.z = 1.0F;
     std::vector<GfxCall> expected = Join({
         {clear, ExpectCall(GfxCallKind::BEGIN_SCENE, {}),
-         ExpectTransform(GfxTransformState::TS_VIEW, MakeViewMatrix()),
+         ExpectTransform(GfxTransformState::TS_VIEW, FixedViewMatrix()),
          ExpectTransform(GfxTransformState::TS_WORLD, Translation(7, 8)),
          ExpectCall(GfxCallKind::SET_FVF, {0x102}),
          ExpectCall(GfxCallKind::SET_SAMPLER_STATE, {0, 5, 2}),
@@ -167,12 +167,12 @@ std::vector<float> CellQuad(float value, float column, float row) {
 // Storage row 0 is the bottom row; within a row the columns go left to right; EMPTY_CELL is not
 // drawn; a cell shows column t of the eight of "blocks".
 TEST_F(RenderFrameTest, CellsAreDrawnBottomRowFirstWithTheirColumnOfBlocks) {
-    ZoneInfo& own = viewMatch.zones[0];
+    ZoneInfo& own = viewMatch.records[0];
     own.cells[0 * 10 + 9] = 6;  // bottom row, right column
     own.cells[0 * 10 + 0] = 0;  // bottom row, left column
     own.cells[19 * 10 + 4] = 3; // top row
     own.cells[5 * 10 + 5] = EMPTY_CELL;
-    viewMatch.zones[1].cells[2 * 10 + 1] = 5;
+    viewMatch.records[1].cells[2 * 10 + 1] = 5;
     RenderLaterFrame();
     std::vector<GfxCall> expected = Join({
         WellBackground(0),
@@ -186,7 +186,7 @@ TEST_F(RenderFrameTest, CellsAreDrawnBottomRowFirstWithTheirColumnOfBlocks) {
 }
 
 TEST_F(RenderFrameTest, FullWellsDrawEveryCell) {
-    for (ZoneInfo& record : viewMatch.zones) {
+    for (ZoneInfo& record : viewMatch.records) {
         for (std::int32_t& cell : record.cells) {
             cell = 2;
         }
@@ -208,8 +208,8 @@ TEST_F(RenderFrameTest, ZoneIdsDecidePlacement) {
         {0, 1, {0, 490}}, {1, 0, {490, 0}}, {2, 1, {490}}, {0, -1, {0}}, {7, 7, {}}};
     for (const Case& c : cases) {
         SetUp();
-        viewMatch.zones[0].zoneId = c.first;
-        viewMatch.zones[1].zoneId = c.second;
+        viewMatch.records[0].zoneId = c.first;
+        viewMatch.records[1].zoneId = c.second;
         RenderLaterFrame();
         std::vector<float> placements;
         std::vector<GfxCall> drawing = DrawingCalls();
@@ -237,8 +237,8 @@ TEST_F(RenderFrameTest, ResultBannersMarkWinnerAndLoser) {
     };
     for (const Case& c : cases) {
         SetUp();
-        viewMatch.zones[0].result = c.ownResult;
-        viewMatch.zones[1].result = ZONE_LOST; // not read: the own result decides
+        viewMatch.records[0].result = c.ownResult;
+        viewMatch.records[1].result = ZONE_LOST; // not read: the own result decides
         RenderLaterFrame();
         ExpectCalls(DrawingCalls(), Join({WellBackground(0), WellBackground(490), c.banners}));
     }
@@ -284,7 +284,7 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
 }
 
 TEST_F(RenderFrameTest, StartBannerComesUnderTheResultBannerWhenDecidedEarly) {
-    viewMatch.zones[0].result = ZONE_WON;
+    viewMatch.records[0].result = ZONE_WON;
     counterNow += 100;
     RenderFrame();
     ExpectCalls(DrawingCalls(),

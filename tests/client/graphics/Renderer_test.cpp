@@ -1,5 +1,6 @@
 // The choice of the renderer and the life of the device against the recording graphics fake.
-#include "client/graphics/Window.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Renderer.h"
 #include "platform/fake/RecordingGraphics.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The fixed scene: its matrices, and the set-up calls and registry against the recording device.
+#include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
-#include "client/graphics/Window.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +9,7 @@
 namespace {
 
 TEST(MakeViewMatrix, FixedCameraGivesIdentityMovedBackByTheEye) {
-    Matrix expected = IdentityMatrix();
-    expected._41 = -400.0F;
-    expected._42 = -300.0F;
-    expected._43 = -10.0F;
-    EXPECT_EQ(MakeViewMatrix(), expected);
+    EXPECT_EQ(MakeViewMatrix(), FixedViewMatrix());
 }
 
 TEST(MakeOrthoProjection, OneUnitPerPixelBetweenNearAndFar) {
@@ -77,7 +73,7 @@ TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
         EXPECT_TRUE(SameCall(FakeGfxCalls()[i], expected[i]))
             << DescribeCalls(FakeGfxCalls(), expected);
     }
-    EXPECT_EQ(viewMatrix, MakeViewMatrix());
+    EXPECT_EQ(viewMatrix, FixedViewMatrix());
     EXPECT_EQ(worldMatrix, IdentityMatrix());
     ASSERT_EQ(textures.size(), 3U);
     for (const char* name : {"background", "blocks", "state"}) {

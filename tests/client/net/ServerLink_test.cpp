@@ -41,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"further_lines", "10.1.1.1\n10.2.2.2\n", "10.1.1.1"},
                       AddressCase{"longest", "192.168.100.100\n", "192.168.100.100"},
                       AddressCase{"cut_after_fifteen", "192.168.100.1001\n", "192.168.100.100"},
-                      AddressCase{"empty", "", ""}, AddressCase{"empty_line", "\n127.0.0.1\n", ""}),
+                      AddressCase{"empty", "", ""}, AddressCase{"empty_line", "\n127.0.0.1\n", ""},
+                      AddressCase{"byte_order_mark",
+                                  "\xEF\xBB\xBF"
+                                  "192.168.100.100\r\n",
+                                  "192.168.100.100"},
+                      AddressCase{"trailing_blanks", "10.1.1.1 \t \r\n", "10.1.1.1"},
+                      AddressCase{"byte_order_mark_only", "\xEF\xBB\xBF", ""},
+                      AddressCase{"short_file", "\xEF\xBB", "\xEF\xBB"}),
     [](const ::testing::TestParamInfo<AddressCase>& param) { return param.param.name; });
 
 TEST(ReadServerAddress, AMissingFileIsAFailure) {

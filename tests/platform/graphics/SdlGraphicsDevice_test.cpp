@@ -2,8 +2,8 @@
 // into a real window, read back from the renderer and, after Present, from the screen.
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
+#include "tests/platform/TestWindow.h"
 #include "tests/platform/XvfbServer.h"
-#include "tests/platform/graphics/SdlTestWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -343,8 +343,9 @@ TEST_P(SdlGraphicsDevice, PresentShowsTheFrameInTheWindowOnTheScreen) {
     Draw(MakeQuad(0, 0, 310, 600), white);
     ASSERT_EQ(device->EndScene(), GFX_OK);
     ASSERT_EQ(device->Present(nullptr, nullptr, WindowHandle{}, nullptr), GFX_OK);
-    PumpFor(200);
-    EXPECT_EQ(ScreenPixel(50 + 100, 50 + 300), 0xFFFFFFU); // the client area starts at (50, 50)
+    // The client area starts at (50, 50) of the screen.
+    EXPECT_TRUE(PumpUntil([] { return ScreenPixel(50 + 100, 50 + 300) == 0xFFFFFFU; }, 5000))
+        << std::hex << ScreenPixel(50 + 100, 50 + 300);
     EXPECT_EQ(ScreenPixel(50 + 500, 50 + 300), RGB_CLEAR);
 }
 

@@ -1,7 +1,7 @@
 // Contract test of the window interface on the SDL backend, with real windows on an X display.
 #include "platform/Window.h"
+#include "tests/platform/TestWindow.h"
 #include "tests/platform/XvfbServer.h"
-#include "tests/platform/graphics/SdlTestWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,11 +19,28 @@ class SdlWindow : public ::testing::Test {
     }
 };
 
-// The X window of this process with the given title, as xdotool finds it; empty when none.
+// The X window of this process that has the given title, as xdotool finds it (both conditions
+// must hold: on its own, --pid or --name would find any window of this process or any window of
+// that title); empty when none.
 std::string FindXWindow(const std::string& title) {
-    std::string found = RunCommand("xdotool search --pid " + std::to_string(getpid()) +
+    std::string found = RunCommand("xdotool search --all --pid " + std::to_string(getpid()) +
                                    " --name '^" + title + "$'");
     return found.substr(0, found.find('\n'));
+}
+
+// What xwininfo says of the X window, its error included; empty only when xwininfo cannot run.
+std::string WindowInfo(const std::string& xWindow) {
+    return RunCommand("xwininfo -id " + xWindow + " 2>&1 || true");
+}
+
+bool IsGoneFromTheScreen(const std::string& info) {
+    return info.find("IsUnMapped") != std::string::npos ||
+           info.find("No such window") != std::string::npos;
+}
+
+TEST(SdlWindowTools, XdotoolAndXwininfoAreThere) {
+    EXPECT_FALSE(RunCommand("which xdotool").empty()) << "xdotool is missing";
+    EXPECT_FALSE(RunCommand("which xwininfo").empty()) << "xwininfo is missing";
 }
 
 TEST(SdlWindowRect, AdjustLeavesTheClientRectangleSinceSdlPlacesTheClientArea) {
@@ -102,7 +119,12 @@ TEST_F(SdlWindow, ShownWindowIsPaintedUntilValidated) {
 TEST_F(SdlWindow, ClosingGivesCloseThenDestroyThenQuit) {
     WindowHandle window = OpenTestWindow("closing", 50, 50, 800, 600);
     ASSERT_FALSE(window.IsNull());
-    PumpFor(200);
+    std::string xWindow;
+    ASSERT_TRUE(PumpUntil([&xWindow] { return !(xWindow = FindXWindow("closing")).empty(); }, 5000))
+        << "xdotool finds no window of this process named closing";
+    ASSERT_TRUE(PumpUntil(
+        [&xWindow] { return WindowInfo(xWindow).find("IsViewable") != std::string::npos; }, 5000))
+        << WindowInfo(xWindow);
     SeenMessages().clear();
 
     ASSERT_TRUE(RequestCloseLikeAWindowManager(window));
@@ -123,9 +145,8 @@ TEST_F(SdlWindow, ClosingGivesCloseThenDestroyThenQuit) {
     EXPECT_EQ(SeenMessages().back().message, WND_MSG_QUIT);
 
     // Gone from the screen, and nothing more is dispatched to it.
-    std::string xWindow = FindXWindow("closing");
-    std::string state = xWindow.empty() ? "" : RunCommand("xwininfo -id " + xWindow);
-    EXPECT_EQ(state.find("IsViewable"), std::string::npos) << state;
+    EXPECT_TRUE(PumpUntil([&xWindow] { return IsGoneFromTheScreen(WindowInfo(xWindow)); }, 5000))
+        << WindowInfo(xWindow);
     SeenMessages().clear();
     PumpFor(100);
     EXPECT_TRUE(MessagesOf(window).empty());
@@ -136,8 +157,8 @@ TEST_F(SdlWindow, ClosingGivesCloseThenDestroyThenQuit) {
 TEST_F(SdlWindow, ActiveWindowReceivesTheKeys) {
     WindowHandle window = OpenTestWindow("keys", 50, 50, 300, 200);
     ASSERT_FALSE(window.IsNull());
-    PumpFor(200);
-    EXPECT_EQ(SDL_GetKeyboardFocus(), SDL_GetWindowFromID(static_cast<Uint32>(window.value)));
+    SDL_Window* sdlWindow = SDL_GetWindowFromID(static_cast<Uint32>(window.value));
+    EXPECT_TRUE(PumpUntil([sdlWindow] { return SDL_GetKeyboardFocus() == sdlWindow; }, 5000));
 
     RunCommand("xdotool key Left");
     EXPECT_TRUE(PumpUntil([window] { return Saw(window, WND_MSG_KEYUP); }, 5000));

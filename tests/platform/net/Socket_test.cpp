@@ -192,3 +192,107 @@ TEST(SocketShutdown, EndsAReceiveBlockedInAnotherThreadAndLaterCallsFail) {
     EXPECT_LE(NetRecv(pair->receiver, &received, 1), 0);
     CloseLoopbackPair(*pair);
 }
+
+TEST(SocketWithoutWaiting, ReceiveTellsNothingWaitingThenDataThenTheEnd) {
+    std::optional<LoopbackPair> pair = OpenLoopbackPair();
+    ASSERT_TRUE(pair.has_value());
+    std::array<std::uint8_t, 8> bytes{};
+    EXPECT_EQ(NetRecvNow(pair->receiver, bytes.data(), bytes.size()), NET_NOTHING_WAITING);
+
+    const std::array<std::uint8_t, 3> sent{7, 8, 9};
+    ASSERT_EQ(NetSendNow(pair->sender, sent.data(), sent.size()), 3);
+    ASSERT_TRUE(ReadableWithin(pair->receiver, RECEIVE_LIMIT_MS));
+    EXPECT_EQ(NetRecvNow(pair->receiver, bytes.data(), bytes.size()), 3);
+    EXPECT_EQ(bytes[2], 9);
+
+    NetClose(pair->sender);
+    ASSERT_TRUE(ReadableWithin(pair->receiver, RECEIVE_LIMIT_MS));
+    EXPECT_EQ(NetRecvNow(pair->receiver, bytes.data(), bytes.size()), 0);
+    NetClose(pair->receiver);
+    EXPECT_EQ(NetRecvNow(Socket{}, bytes.data(), bytes.size()), -1);
+    EXPECT_EQ(NetSendNow(Socket{}, bytes.data(), bytes.size()), -1);
+}
+
+TEST(SocketWithoutWaiting, SendTakesNothingOnceThePeerStopsReadingAndCanAgainWhenItHasRead) {
+    std::optional<LoopbackPair> pair = OpenLoopbackPair();
+    ASSERT_TRUE(pair.has_value());
+    ASSERT_TRUE(NetSetSendBuffer(pair->sender, 8192));
+    NetWaitItem item;
+    item.socket = pair->sender;
+    item.write = true;
+    EXPECT_EQ(NetWait(&item, 1, 0), 1);
+    EXPECT_TRUE(item.writable);
+
+    // The receiver reads nothing: the buffers fill, and a send then takes nothing.
+    std::array<std::uint8_t, 4096> chunk{};
+    std::size_t total = 0;
+    std::ptrdiff_t taken = 1;
+    for (int send = 0; send < 100000 && taken > 0; ++send) {
+        taken = NetSendNow(pair->sender, chunk.data(), chunk.size());
+        total += taken > 0 ? static_cast<std::size_t>(taken) : 0;
+    }
+    EXPECT_EQ(taken, 0);
+    EXPECT_GT(total, 0u);
+
+    // Once the receiver has read everything, the sender can send again.
+    std::size_t drained = 0;
+    for (int read = 0; read < 100000 && drained < total; ++read) {
+        if (!ReadableWithin(pair->receiver, RECEIVE_LIMIT_MS)) {
+            break;
+        }
+        std::ptrdiff_t count = NetRecvNow(pair->receiver, chunk.data(), chunk.size());
+        drained += count > 0 ? static_cast<std::size_t>(count) : 0;
+    }
+    EXPECT_EQ(drained, total);
+    EXPECT_EQ(NetWait(&item, 1, RECEIVE_LIMIT_MS), 1);
+    EXPECT_TRUE(item.writable);
+    CloseLoopbackPair(*pair);
+}
+
+TEST(SocketWait, WaitsOnlyForWhatEachItemAsks) {
+    std::optional<LoopbackPair> pair = OpenLoopbackPair();
+    ASSERT_TRUE(pair.has_value());
+    const std::array<std::uint8_t, 1> sent{1};
+    ASSERT_EQ(NetSendNow(pair->sender, sent.data(), sent.size()), 1);
+    ASSERT_TRUE(ReadableWithin(pair->receiver, RECEIVE_LIMIT_MS));
+
+    // The receiver has data but is asked only whether it can send; the sender asks nothing.
+    NetWaitItem items[2];
+    items[0].socket = pair->receiver;
+    items[0].write = true;
+    items[1].socket = pair->sender;
+    EXPECT_EQ(NetWait(items, 2, 0), 1);
+    EXPECT_FALSE(items[0].readable);
+    EXPECT_TRUE(items[0].writable);
+    EXPECT_FALSE(items[1].readable);
+    EXPECT_FALSE(items[1].writable);
+
+    items[0].read = true;
+    items[0].write = false;
+    EXPECT_EQ(NetWait(items, 2, 0), 1);
+    EXPECT_TRUE(items[0].readable);
+    EXPECT_FALSE(items[0].writable);
+
+    NetWaitItem invalid;
+    invalid.read = true;
+    EXPECT_EQ(NetWait(&invalid, 1, 0), -1);
+    CloseLoopbackPair(*pair);
+}
+
+// Whether the limit takes effect is shown where a link really dies (the server's dead-link tests);
+// here: a connection works as before, whatever the stack accepted (wine refuses some options).
+TEST(SocketDeadLink, AConnectionWithTheLimitWorksAsBeforeAndAnInvalidSocketIsRefused) {
+    std::optional<LoopbackPair> pair = OpenLoopbackPair();
+    ASSERT_TRUE(pair.has_value());
+    NetLimitDeadLink(pair->sender, 20);
+    NetLimitDeadLink(pair->receiver, 20);
+    const std::array<std::uint8_t, 2> sent{4, 5};
+    ASSERT_EQ(NetSend(pair->sender, sent.data(), sent.size()), 2);
+    std::array<std::uint8_t, 2> received{};
+    EXPECT_EQ(RecvWithin(pair->receiver, received, RECEIVE_LIMIT_MS), 2u);
+    EXPECT_EQ(received, sent);
+    EXPECT_FALSE(NetLimitDeadLink(Socket{}, 20));
+    EXPECT_FALSE(NetSetSendBuffer(Socket{}, 8192));
+    EXPECT_FALSE(NetSetReceiveBuffer(Socket{}, 8192));
+    CloseLoopbackPair(*pair);
+}

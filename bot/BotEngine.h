@@ -1,0 +1,47 @@
+#pragma once
+// The bot's own zone in play: gravity at the pace the speed byte sets, the bot's moves at its own
+// pace, and the publication of the composed well into sharedMatch record 0, as the client's frame
+// loop does it. Every change of the zone goes through StepZone.
+//
+// One thread runs an engine; it uses the process-wide zones[0] and sharedMatch (through matchLock),
+// which InitZones and InitMatchRecords must have set up first.
+
+#include "bot/BotPlayer.h"
+#include "shared/Well.h"
+
+#include <cstdint>
+
+class BotEngine {
+  public:
+    // `movesPerSecond` > 0: how many moves the bot makes per second at most.
+    BotEngine(BotPlayer& botPlayer, double movesPerSecond);
+
+    // Readies the engine as play begins: no time gathered, and the own zone's stateMarker 0.
+    void Start();
+
+    // One cycle after `seconds` have passed since the previous one: the gravity tick when its
+    // interval has gathered (the piece drops only while the own result is ZONE_PLAYING; the record
+    // is marked changed either way), then at most one move of the bot when its time has come,
+    // then the composed well published into sharedMatch record 0, marked changed when it differs.
+    void RunCycle(float seconds);
+
+    // Pieces locked so far, by moves and by gravity.
+    long PiecesLocked() const { return piecesLocked; }
+
+  private:
+    void Step(int dx, int drop, int rotate);
+    void RunGravity(float seconds);
+    void RunMove(double seconds);
+    void Publish();
+    int MovesPerGravityRow() const;
+
+    BotPlayer& player;
+    double moveInterval;
+    float gravityElapsed = 0.0f;
+    double moveElapsed = 0.0;
+    long piecesLocked = 0;
+    std::int32_t scratchWell[WELL_CELLS] = {};
+};
+
+// How long the match loop waits between two cycles: the client's frame and network pace.
+constexpr int BOT_CYCLE_MS = 15;

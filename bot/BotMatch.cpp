@@ -1,0 +1,192 @@
+#include "bot/BotMatch.h"
+
+#include "bot/BotEngine.h"
+#include "bot/BotPlayer.h"
+#include "bot/OpponentInbox.h"
+#include "bot/Strength.h"
+#include "client/core/MatchRecords.h"
+#include "client/net/ServerAddress.h"
+#include "client/rules/Zone.h"
+#include "platform/Socket.h"
+#include "shared/MessageIo.h"
+#include "shared/Protocol.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int START_WORD_WAIT_MS = 60 * 1000;
+constexpr int SPEED_BYTE_SLICE_MS = 1000;
+// Once the match is decided the bot goes on exchanging records this long before it leaves, so that
+// the server has its deciding record and the opponent the server's answer.
+constexpr double LINGER_SECONDS = 1.0;
+
+enum class Opening { STARTED, CLOSED, FAILED };
+
+bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
+    std::string address;
+    if (options.server) {
+        address = *options.server;
+    } else if (!ReadServerAddress(CONFIG_FILE_NAME, address)) {
+        problem = "bot: no --server given and no Config.txt in the current directory\n";
+        return false;
+    }
+    socket = NetOpenTcp();
+    if (!NetConnect(socket, address.c_str(), MATCH_PORT)) {
+        problem = "bot: cannot connect to a server at '" + address + "'\n";
+        return false;
+    }
+    return true;
+}
+
+// The speed byte without a time limit, then the start word for at most 60 s; a start word that
+// has not come by then is left pending for the inbox.
+Opening TakeOpening(Socket socket, bool& startWordPending) {
+    for (;;) {
+        bool readable = false;
+        const int ready = NetSelectReadable(&socket, 1, &readable, SPEED_BYTE_SLICE_MS);
+        if (ready < 0) {
+            return Opening::FAILED;
+        }
+        if (ready > 0 && readable) {
+            break;
+        }
+    }
+    std::int8_t speed = 0;
+    if (RecvSpeedByte(socket, speed) != RecvStatus::WHOLE) {
+        return Opening::CLOSED;
+    }
+    zones[0].speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
+    InitMatchRecords();
+    bool readable = false;
+    const int ready = NetSelectReadable(&socket, 1, &readable, START_WORD_WAIT_MS);
+    if (ready < 0) {
+        return Opening::FAILED;
+    }
+    startWordPending = ready == 0 || !readable;
+    if (startWordPending) {
+        return Opening::STARTED;
+    }
+    std::int32_t startWord = 0;
+    const RecvStatus status = RecvStartWord(socket, startWord);
+    // A closed connection delivers nothing; the first send then finds it closed.
+    return status == RecvStatus::FAILED ? Opening::CLOSED : Opening::STARTED;
+}
+
+// One network cycle, as the client's: the own record when it changed, then at most one receive.
+// False once the connection has ended (a send or receive failed, or the server closed it).
+bool ExchangeRecords(Socket socket, OpponentInbox& inbox) {
+    ZoneInfo outgoing = MakeEmptyZoneInfo(0, 0, ZONE_PLAYING);
+    {
+        std::lock_guard<std::mutex> hold(matchLock);
+        ZoneInfo& own = sharedMatch.records[0];
+        std::copy(std::begin(own.cells), std::end(own.cells), std::begin(outgoing.cells));
+        outgoing.changed = own.changed;
+        own.changed = 0;
+        outgoing.result = own.result;
+    }
+    if (outgoing.changed == 1 && !SendZoneInfo(socket, outgoing)) {
+        return false;
+    }
+    bool readable = false;
+    const int ready = NetSelectReadable(&socket, 1, &readable, 0);
+    if (ready < 0) {
+        return false;
+    }
+    if (ready == 0 || !readable) {
+        return true;
+    }
+    const std::span<std::uint8_t> missing = inbox.Missing();
+    const std::ptrdiff_t count = NetRecv(socket, missing.data(), missing.size());
+    if (count <= 0) {
+        return false;
+    }
+    if (inbox.Received(static_cast<std::size_t>(count))) {
+        AcceptOpponentRecord(inbox.Take());
+    }
+    return true;
+}
+
+std::string_view OutcomeText() {
+    const std::int32_t result = LoadOwnResult();
+    if (result == ZONE_WON) {
+        return BOT_WON_TEXT;
+    }
+    return result == ZONE_LOST ? OPPONENT_WON_TEXT : NO_WINNER_TEXT;
+}
+
+// The slips need no secret randomness, only a different sequence each run: the clock's ticks do.
+// std::random_device is avoided because the packaged programs link the C++ runtime statically, and
+// its device then asks for a newer C library than the oldest one the package supports.
+std::uint32_t RunSeed() {
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
+}
+
+void Play(const BotOptions& options, const BotClock& clock, Socket socket, bool startWordPending) {
+    BotPlayer player(SlipChance(options.level), options.seed ? *options.seed : RunSeed());
+    BotEngine engine(player, options.movesPerSecond);
+    OpponentInbox inbox(startWordPending);
+    engine.Start();
+    double last = clock.nowSeconds();
+    double decidedAt = -1.0;
+    while (ExchangeRecords(socket, inbox)) {
+        clock.sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
+        const double now = clock.nowSeconds();
+        engine.RunCycle(static_cast<float>(now - last));
+        last = now;
+        if (decidedAt < 0.0 && LoadOwnResult() != ZONE_PLAYING) {
+            decidedAt = now;
+        }
+        if (decidedAt >= 0.0 && now - decidedAt >= LINGER_SECONDS) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+BotClock MakeBotClock() {
+    BotClock clock;
+    clock.nowSeconds = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    clock.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
+    return clock;
+}
+
+int RunBotMatch(const BotOptions& options, const BotClock& clock,
+                const std::function<void(std::string_view)>& say,
+                const std::function<void(std::string_view)>& complain) {
+    // A failed start of the socket layer shows up as a failed connection.
+    NetStartup();
+    Socket socket;
+    std::string problem;
+    if (!Connect(options, socket, problem)) {
+        complain(problem);
+        NetClose(socket);
+        NetCleanup();
+        return 1;
+    }
+    InitZones();
+    bool startWordPending = false;
+    const Opening opening = TakeOpening(socket, startWordPending);
+    if (opening == Opening::STARTED) {
+        Play(options, clock, socket, startWordPending);
+    }
+    NetClose(socket);
+    NetCleanup();
+    if (opening == Opening::FAILED) {
+        complain("bot: waiting for the server failed\n");
+        return 1;
+    }
+    say(opening == Opening::STARTED ? OutcomeText() : NO_WINNER_TEXT);
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// One match of the bot from connection to outcome: it joins the server as a client does (the
+// speed byte, then the start word awaited at most 60 s), plays its own zone and, every cycle of
+// about 15 ms, sends its record when it changed and takes in at most one record from the server.
+//
+// It ends once the match is decided, after lingering a second so that its last records reach
+// the server, or when the connection ends; either way it says who won in one line.
+
+#include "bot/BotOptions.h"
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+struct BotClock {
+    std::function<double()> nowSeconds; // a steady clock, in seconds
+    std::function<void(std::chrono::milliseconds)> sleep;
+};
+
+// The real clock: std::chrono::steady_clock and a real sleep.
+BotClock MakeBotClock();
+
+// The outcome lines, one of which the match prints (through `say`) as it ends.
+constexpr std::string_view BOT_WON_TEXT = "Winner: bot\n";
+constexpr std::string_view OPPONENT_WON_TEXT = "Winner: opponent\n";
+constexpr std::string_view NO_WINNER_TEXT = "Winner: none (the server closed the connection)\n";
+
+// Plays one match; the exit status: 0 once the match is decided or the connection has ended,
+// 1 when no connection was made (no address, or the server cannot be reached) or a wait failed.
+// `say` gets the outcome line, `complain` the reason for a status 1.
+int RunBotMatch(const BotOptions& options, const BotClock& clock,
+                const std::function<void(std::string_view)>& say,
+                const std::function<void(std::string_view)>& complain);

@@ -1,0 +1,30 @@
+#pragma once
+// The bot's command line.
+//
+//   bot [--server ADDRESS] [--level 1..10] [--moves-per-second N] [--seed N]
+//
+// Without --server the address is the first line of Config.txt in the current directory, read as
+// the client reads it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct BotOptions {
+    std::optional<std::string> server; // dotted-decimal IPv4 address; none: Config.txt
+    int level = 5;                     // 1 (slips often) .. 10 (hardly ever)
+    double movesPerSecond = 6.0;       // a human pace; 0.5 .. 60
+    std::optional<std::uint32_t> seed; // the slips' random sequence, for a repeatable bot
+};
+
+constexpr const char* BOT_USAGE =
+    "usage: bot [--server ADDRESS] [--level 1..10] [--moves-per-second N] [--seed N]\n"
+    "  --server ADDRESS        the server's IPv4 address (default: first line of Config.txt)\n"
+    "  --level 1..10           how well it plays: 1 often takes a worse place, 10 hardly ever "
+    "(default 5)\n"
+    "  --moves-per-second N    how fast it turns, steps and drops, 0.5 to 60 (default 6)\n"
+    "  --seed N                repeat the same choices for the same pieces\n";
+
+// Reads the arguments after the program name. False on an unknown option, a missing value or a
+// value out of range; `error` then says which.
+bool ParseBotOptions(int argc, const char* const* argv, BotOptions& options, std::string& error);

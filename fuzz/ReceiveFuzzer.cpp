@@ -1,0 +1,273 @@
+// libFuzzer target over the client's receive path: the bytes the server sends, in any pieces, with
+// silences, a close or a reset between them (FuzzScript.h, one connection). They go on scripted
+// sockets through the client's own steps: the speed byte (awaited as long as it takes), the start
+// word (awaited once; a silence lets the match start without it), then network cycles, each
+// followed by the steps of a frame; the whole frame of the frame loop, drawn on the recording
+// graphics device, runs when the own result has changed and after the last cycle.
+//
+// Besides the sanitizers it checks after every cycle that took in a record: the opponent's cells
+// are that record's, and the own result is what the receiver rule makes of it. After every frame
+// drawn: the own result is 0, 1 or 2 and never goes back to 0 once decided; the opponent's record
+// keeps zone id 1 and result 0; its cells are those of one of the whole records that came after
+// the opening (or all empty), taken in stream order, and the frame drew exactly them; the frame
+// begins with a clear and ends with a present; and the client sent only whole records.
+
+#include "client/core/FrameLoop.h"
+#include "client/core/MatchRecords.h"
+#include "client/graphics/FrameClock.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Renderer.h"
+#include "client/graphics/Scene.h"
+#include "client/input/InputDevices.h"
+#include "client/net/NetworkThread.h"
+#include "client/rules/Zone.h"
+#include "fuzz/FuzzChecks.h"
+#include "fuzz/FuzzScript.h"
+#include "fuzz/ScriptedNet.h"
+#include "platform/fake/FakeWindow.h"
+#include "platform/fake/RecordingGraphics.h"
+#include "platform/fake/ScriptedInput.h"
+#include "shared/MessageIo.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t TICKS_PER_SECOND = 1000;
+constexpr std::int64_t FRAME_TICKS = 16;
+constexpr int START_WORD_WAIT_MS = 60000;
+
+std::int64_t counterNow = 0;
+
+// The client as its start-up leaves it before the handshake, on the recording fakes; once.
+bool SetUpClient() {
+    FakeWindowReset();
+    FakeGfxReset();
+    ResetScriptedInput();
+    if (!CreateMainWindow(windowWidth, windowHeight) || !SelectRenderer()) {
+        return false;
+    }
+    SetUpScene();
+    InitInput(moduleInstance, mainWindow);
+    return true;
+}
+
+ClientClock HandClock() {
+    return ClientClock{[] { return counterNow; }, TICKS_PER_SECOND,
+                       [](std::chrono::milliseconds) {}};
+}
+
+// The speed byte as the start-up awaits it; false when the connection ended first.
+bool ReceiveSpeedByte(Socket server, std::size_t attempts) {
+    for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
+        bool readable = false;
+        const int ready = NetSelectReadable(&server, 1, &readable, 100);
+        if (ready < 0) {
+            return false;
+        }
+        if (ready > 0 && readable) {
+            std::int8_t speed = 0;
+            if (RecvSpeedByte(server, speed) != RecvStatus::WHOLE) {
+                return false;
+            }
+            zones[0].speed = speed;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The one wait for the start word; false when the start-up ends. *pending when it did not come.
+bool ReceiveStartWord(Socket server, bool* pending) {
+    bool readable = false;
+    const int ready = NetSelectReadable(&server, 1, &readable, START_WORD_WAIT_MS);
+    if (ready < 0) {
+        return false;
+    }
+    *pending = ready == 0 || !readable;
+    if (*pending) {
+        return true;
+    }
+    std::int32_t startWord = 0;
+    const RecvStatus status = RecvStartWord(server, startWord);
+    if (status == RecvStatus::WHOLE) {
+        zones[0].stateMarker = startWord;
+    }
+    return status != RecvStatus::FAILED;
+}
+
+// The whole records that follow the opening in the server's stream.
+struct RecordStream {
+    std::vector<std::uint8_t> bytes;
+    std::size_t count = 0;
+    std::size_t next = 0; // the earliest record the opponent's cells may still show
+
+    // Moves on to the first record from `next` whose cells are `cells`; false when none is.
+    bool Find(const std::int32_t (&cells)[WELL_CELLS]) {
+        for (; next < count; ++next) {
+            const std::uint8_t* record = &bytes[OPENING_BYTES + next * RECORD_BYTES];
+            bool same = true;
+            for (int cell = 0; cell < WELL_CELLS && same; ++cell) {
+                same = cells[cell] == WireWord(record, FIRST_CELL_WORD + cell);
+            }
+            if (same) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+bool AllEmpty(const std::int32_t (&cells)[WELL_CELLS]) {
+    for (const std::int32_t cell : cells) {
+        if (cell != EMPTY_CELL) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The cells drawn in the right-hand well, from the recorded draws: each cell quad's texture
+// column and place give its value, column and storage row. Returns the number of cells drawn.
+std::size_t CellDrawsOfOpponent() {
+    std::size_t cells = 0;
+    bool opponentWell = false;
+    for (const GfxCall& call : FakeGfxCalls()) {
+        if (call.kind == GfxCallKind::SET_TRANSFORM && call.args[0] == 256) {
+            // The world matrix: the opponent's well stands 490 units to the right.
+            opponentWell = call.matrix._41 >= 490.0F;
+        }
+        // A cell is the only quad 30 units wide.
+        if (call.kind == GfxCallKind::DRAW_PRIMITIVE_UP && opponentWell &&
+            call.vertices.size() == 20 && call.vertices[5] - call.vertices[0] == 30.0F) {
+            ++cells;
+        }
+    }
+    return cells;
+}
+
+void CheckFrame(RecordStream& stream, bool& decided) {
+    const std::int32_t own = LoadOwnResult();
+    Check(own == ZONE_PLAYING || own == ZONE_WON || own == ZONE_LOST,
+          "the own result is 0, 1 or 2");
+    Check(!decided || own != ZONE_PLAYING, "a decided result stays decided");
+    decided = own != ZONE_PLAYING;
+    const ZoneInfo& opponent = sharedMatch.records[1];
+    Check(opponent.zoneId == 1 && opponent.result == ZONE_PLAYING,
+          "the opponent record keeps zone id 1 and result 0");
+    Check(AllEmpty(opponent.cells) || stream.Find(opponent.cells),
+          "the opponent cells are those of a whole record, in order");
+    std::size_t filled = 0;
+    for (int cell = 0; cell < WELL_CELLS; ++cell) {
+        Check(viewMatch.records[1].cells[cell] == opponent.cells[cell],
+              "the frame shows the opponent cells");
+        filled += opponent.cells[cell] != EMPTY_CELL ? 1 : 0;
+    }
+    Check(CellDrawsOfOpponent() == filled, "one cell quad drawn per filled opponent cell");
+    const std::vector<GfxCall>& calls = FakeGfxCalls();
+    Check(!calls.empty() && calls.front().kind == GfxCallKind::CLEAR &&
+              calls.back().kind == GfxCallKind::PRESENT,
+          "!calls.empty() && calls.front().kind == GfxCallKind::CLEAR &&           "
+          "calls.back().kind == GfxCallKind::PRESENT");
+    Check(ScriptedSent(0).size() % RECORD_BYTES == 0, "the client sends whole records");
+}
+
+// After a network cycle: when it completed a record, the opponent's cells are that record's and
+// the own result is what the receiver rule makes of the record's result and the result before.
+void CheckCycle(const RecordStream& stream, std::size_t receivedBefore, std::int32_t resultBefore) {
+    const std::size_t received = ScriptedReceived(0);
+    if (received == receivedBefore || received <= OPENING_BYTES ||
+        (received - OPENING_BYTES) % RECORD_BYTES != 0) {
+        return;
+    }
+    const std::uint8_t* record = &stream.bytes[received - RECORD_BYTES];
+    for (int cell = 0; cell < WELL_CELLS; ++cell) {
+        Check(sharedMatch.records[1].cells[cell] == WireWord(record, FIRST_CELL_WORD + cell),
+              "a record taken in becomes the opponent's cells");
+    }
+    const std::int32_t incoming = WireWord(record, RESULT_WORD);
+    const std::int32_t expected = incoming == ZONE_LOST  ? ZONE_WON
+                                  : incoming == ZONE_WON ? ZONE_LOST
+                                                         : resultBefore;
+    Check(LoadOwnResult() == expected, "the receiver rule decides the own result");
+}
+
+// Nothing an input allocated outlives it, so that libFuzzer sees no leak to hunt for.
+struct EndOfInput {
+    EndOfInput() = default;
+    EndOfInput(const EndOfInput&) = delete;
+    EndOfInput& operator=(const EndOfInput&) = delete;
+    ~EndOfInput() {
+        FakeGfxClearCalls();
+        FakeWindowClearCalls();
+        scriptedInputCalls.clear();
+        ScriptedNetReset({});
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool clientReady = SetUpClient();
+    Check(clientReady, "the client starts on the fakes");
+    const std::vector<Arrival> script = ParseArrivals(data, size, 1);
+    ScriptedNetReset(script);
+    const EndOfInput end;
+    const Socket server = ScriptedConnection(0);
+    InitZones();
+    if (!ReceiveSpeedByte(server, script.size() + 1)) {
+        return 0;
+    }
+    InitMatchRecords();
+    bool pending = false;
+    if (!ReceiveStartWord(server, &pending)) {
+        return 0;
+    }
+    NetworkLink link = MakeNetworkLink(server, &sharedMatch, pending);
+    const ClientClock clock = HandClock();
+    counterNow = 0;
+    SetFrameCounter(FrameCounter{clock.readCounter, TICKS_PER_SECOND});
+    elapsedSeconds = 0.0F;
+    startBannerShown = true;
+    FrameLoop loop;
+    StartFrameLoop(loop, clock);
+
+    RecordStream stream;
+    stream.bytes = DeliveredBytes(script, 0);
+    stream.count = stream.bytes.size() < OPENING_BYTES
+                       ? 0
+                       : (stream.bytes.size() - OPENING_BYTES) / RECORD_BYTES;
+    bool decided = false;
+    // Each cycle lets one arrival happen or takes one message, so this many relay the whole script.
+    const std::size_t cycles = script.size() + stream.count + 4;
+    for (std::size_t cycle = 0; cycle < cycles; ++cycle) {
+        const std::int32_t resultBefore = LoadOwnResult();
+        const std::size_t receivedBefore = ScriptedReceived(0);
+        const NetworkCycleResult result = RunNetworkCycle(link);
+        if (result != NetworkCycleResult::GOING_ON) {
+            break;
+        }
+        CheckCycle(stream, receivedBefore, resultBefore);
+        counterNow += FRAME_TICKS;
+        // Drawing a frame on the recording device costs as much as all the rest of a cycle, and
+        // it draws every record alike; so the whole frame runs when the result changed and at the
+        // end, and the other cycles run the frame's steps up to the drawing.
+        const bool last = ScriptedNetFinished() || cycle + 1 == cycles;
+        if (last || LoadOwnResult() != resultBefore) {
+            FakeGfxClearCalls();
+            Check(RunFrame(loop, clock), "no frame takes a quit message");
+            CheckFrame(stream, decided);
+        } else {
+            RunGravity(loop, clock);
+            ComposeOwnWell(loop);
+            PublishWell(loop);
+        }
+        if (last) {
+            break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,256 @@
+#include "fuzz/ScriptedNet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <utility>
+
+namespace {
+
+// Connection i has handle CONNECTION_HANDLE_BASE + i; NetOpenTcp hands out handles below it.
+constexpr std::intptr_t CONNECTION_HANDLE_BASE = 1000;
+
+struct Connection {
+    std::vector<std::uint8_t> arrived; // every byte that has arrived
+    std::size_t received = 0;          // of them, the bytes received so far
+    std::size_t Waiting() const { return arrived.size() - received; }
+    bool peerClosed = false;
+    bool reset = false;
+    bool closedHere = false; // NetClose or NetShutdown by the program
+    std::vector<std::uint8_t> sent;
+};
+
+struct ScriptedNet {
+    std::vector<Arrival> script;
+    std::size_t next = 0;
+    std::deque<Connection> connections; // grows at its end, so references to it stay valid
+    int accepted = 0;
+    std::intptr_t nextOpenHandle = 1;
+};
+
+ScriptedNet net;
+
+Connection& ConnectionAt(int index) {
+    if (static_cast<std::size_t>(index) >= net.connections.size()) {
+        net.connections.resize(static_cast<std::size_t>(index) + 1);
+    }
+    return net.connections[static_cast<std::size_t>(index)];
+}
+
+// The connection of a socket, or null for a listener, an unknown or an invalid socket.
+Connection* Find(Socket socket) {
+    const std::intptr_t index = socket.handle - CONNECTION_HANDLE_BASE;
+    if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
+        return nullptr;
+    }
+    return &net.connections[static_cast<std::size_t>(index)];
+}
+
+bool ScriptOver() {
+    return net.next >= net.script.size();
+}
+
+// Lets the next arrival happen; false when the script is over.
+bool Advance() {
+    if (ScriptOver()) {
+        return false;
+    }
+    Arrival& arrival = net.script[net.next++];
+    Connection& connection = ConnectionAt(arrival.connection);
+    if (connection.peerClosed || connection.reset) {
+        return true; // nothing comes after the end of a connection
+    }
+    switch (arrival.kind) {
+    case ArrivalKind::BYTES:
+        connection.arrived.insert(connection.arrived.end(), arrival.bytes.begin(),
+                                  arrival.bytes.end());
+        break;
+    case ArrivalKind::SILENCE:
+        break;
+    case ArrivalKind::CLOSE:
+        connection.peerClosed = true;
+        break;
+    case ArrivalKind::RESET:
+        connection.reset = true;
+        break;
+    }
+    return true;
+}
+
+bool HasEnded(const Connection& connection) {
+    return connection.peerClosed || connection.reset || ScriptOver();
+}
+
+bool IsReadable(const Connection& connection) {
+    return connection.Waiting() > 0 || HasEnded(connection);
+}
+
+} // namespace
+
+void ScriptedNetReset(std::vector<Arrival> script) {
+    net = ScriptedNet{};
+    net.script = std::move(script);
+}
+
+Socket ScriptedConnection(int index) {
+    ConnectionAt(index);
+    return Socket{CONNECTION_HANDLE_BASE + index};
+}
+
+bool ScriptedNetFinished() {
+    return ScriptOver() &&
+           std::all_of(net.connections.begin(), net.connections.end(),
+                       [](const Connection& connection) { return connection.Waiting() == 0; });
+}
+
+std::size_t ScriptedReceived(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
+        return 0;
+    }
+    return net.connections[static_cast<std::size_t>(index)].received;
+}
+
+const std::vector<std::uint8_t>& ScriptedSent(int index) {
+    static const std::vector<std::uint8_t> none;
+    if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
+        return none;
+    }
+    return net.connections[static_cast<std::size_t>(index)].sent;
+}
+
+bool NetStartup() {
+    return true;
+}
+
+void NetCleanup() {}
+
+Socket NetOpenTcp() {
+    return Socket{net.nextOpenHandle < CONNECTION_HANDLE_BASE ? net.nextOpenHandle++ : -1};
+}
+
+bool NetBindAny(Socket socket, std::uint16_t /*port*/) {
+    return socket.IsValid();
+}
+
+bool NetListen(Socket socket, int /*backlog*/) {
+    return socket.IsValid();
+}
+
+Socket NetAccept(Socket listener) {
+    if (!listener.IsValid() || Find(listener) != nullptr) {
+        return Socket{};
+    }
+    return ScriptedConnection(net.accepted++);
+}
+
+std::uint16_t NetLocalPort(Socket /*socket*/) {
+    return 0;
+}
+
+bool NetConnect(Socket /*socket*/, const char* /*ipv4Text*/, std::uint16_t /*port*/) {
+    return false; // no fuzz target connects: they take ScriptedConnection
+}
+
+std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
+    Connection* connection = Find(socket);
+    if (connection == nullptr || connection->closedHere || connection->reset) {
+        return -1;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    connection->sent.insert(connection->sent.end(), bytes, bytes + size);
+    return static_cast<std::ptrdiff_t>(size);
+}
+
+std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
+    Connection* connection = Find(socket);
+    if (connection == nullptr || connection->closedHere) {
+        return -1;
+    }
+    while (!IsReadable(*connection) && Advance()) {
+    }
+    if (connection->reset) {
+        return -1;
+    }
+    const std::size_t count = std::min(size, connection->Waiting());
+    if (count > 0) {
+        std::memcpy(data, connection->arrived.data() + connection->received, count);
+    }
+    connection->received += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+int NetSelectReadable(const Socket* sockets, int count, bool* readable, int /*timeoutMs*/) {
+    for (int i = 0; i < count; ++i) {
+        const Connection* connection = Find(sockets[i]);
+        if (connection == nullptr || connection->closedHere) {
+            return -1;
+        }
+    }
+    Advance();
+    int ready = 0;
+    for (int i = 0; i < count; ++i) {
+        readable[i] = IsReadable(*Find(sockets[i]));
+        ready += readable[i] ? 1 : 0;
+    }
+    return ready;
+}
+
+void NetShutdown(Socket socket) {
+    if (Connection* connection = Find(socket)) {
+        connection->closedHere = true;
+    }
+}
+
+void NetClose(Socket socket) {
+    NetShutdown(socket);
+}
+
+// A scripted peer always has room: what the program sends is taken whole at once.
+std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
+    return NetSend(socket, data, size);
+}
+
+// Takes what has arrived without letting the script go on: only a wait or a blocking receive does.
+std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
+    Connection* connection = Find(socket);
+    if (connection == nullptr || connection->closedHere || connection->reset) {
+        return -1;
+    }
+    if (connection->Waiting() == 0) {
+        return HasEnded(*connection) ? 0 : NET_NOTHING_WAITING;
+    }
+    const std::size_t count = std::min(size, connection->Waiting());
+    std::memcpy(data, connection->arrived.data() + connection->received, count);
+    connection->received += count;
+    return static_cast<std::ptrdiff_t>(count);
+}
+
+bool NetLimitDeadLink(Socket socket, int /*limitSeconds*/) {
+    return Find(socket) != nullptr;
+}
+
+bool NetSetSendBuffer(Socket socket, int /*bytes*/) {
+    return Find(socket) != nullptr;
+}
+
+bool NetSetReceiveBuffer(Socket socket, int /*bytes*/) {
+    return Find(socket) != nullptr;
+}
+
+int NetWait(NetWaitItem* items, int count, int /*timeoutMs*/) {
+    for (int i = 0; i < count; ++i) {
+        const Connection* connection = Find(items[i].socket);
+        if (connection == nullptr || connection->closedHere) {
+            return -1;
+        }
+    }
+    Advance();
+    int ready = 0;
+    for (int i = 0; i < count; ++i) {
+        const Connection& connection = *Find(items[i].socket);
+        items[i].readable = items[i].read && IsReadable(connection);
+        items[i].writable = items[i].write && !connection.reset;
+        ready += items[i].readable || items[i].writable ? 1 : 0;
+    }
+    return ready;
+}

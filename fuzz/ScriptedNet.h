@@ -1,0 +1,50 @@
+#pragma once
+// A scripted implementation of platform/Socket.h for the fuzz targets: it is linked into a fuzz
+// program in place of the real backend, so that an input decides exactly which bytes each peer
+// sends, in which pieces and in which order, with no kernel socket and no waiting.
+//
+// Time is the script: a list of arrivals, each on one connection. Every NetSelectReadable call lets
+// the next arrival happen (as if it came during the wait), and so does a NetRecv that finds its
+// connection with nothing to read (as a blocking receive waits for the next arrival); NetWait does
+// the same, and NetRecvNow never lets the script go on. Bytes that
+// have arrived wait in the connection until they are received; a receive takes as many as are
+// waiting, up to the size it asks for, so the pieces the program sees are those of the script.
+// Once the script is over every peer counts as having closed its end.
+//
+// Connections are numbered 0, 1, ... in the order NetAccept hands them out; ScriptedConnection
+// gives a connection's socket directly to a program part that does not accept. Everything the
+// program sends on a connection is kept for the fuzz target to check. Not thread-safe.
+
+#include "platform/Socket.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class ArrivalKind {
+    BYTES,   // the bytes arrive
+    SILENCE, // nothing arrives: a wait passes with nothing to read
+    CLOSE,   // the peer closes its end: receives give 0 once the bytes before it are read
+    RESET,   // the connection is reset: every later receive and send fails
+};
+
+struct Arrival {
+    int connection = 0;
+    ArrivalKind kind = ArrivalKind::BYTES;
+    std::vector<std::uint8_t> bytes; // BYTES only
+};
+
+// Forgets every socket (and what was sent on it) and starts the script from its first arrival.
+void ScriptedNetReset(std::vector<Arrival> script);
+
+// The socket of connection `index`, made now if no accept has made it yet.
+Socket ScriptedConnection(int index);
+
+// Whether every arrival has happened and every byte that arrived has been received.
+bool ScriptedNetFinished();
+
+// How many bytes the program has received on connection `index` (0 for an unknown one).
+std::size_t ScriptedReceived(int index);
+
+// Every byte the program has sent on connection `index`, in order (empty for an unknown one).
+const std::vector<std::uint8_t>& ScriptedSent(int index);

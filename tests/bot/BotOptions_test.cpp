@@ -1,0 +1,68 @@
+#include "bot/BotOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool Parse(const std::vector<const char*>& args, BotOptions& options, std::string& error) {
+    const char* argv[16] = {"bot"};
+    std::copy(args.begin(), args.end(), argv + 1);
+    return ParseBotOptions(static_cast<int>(args.size() + 1), argv, options, error);
+}
+
+TEST(BotOptions, DefaultsWithoutArguments) {
+    BotOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({}, options, error));
+    EXPECT_FALSE(options.server.has_value());
+    EXPECT_EQ(options.level, 5);
+    EXPECT_DOUBLE_EQ(options.movesPerSecond, 6.0);
+    EXPECT_FALSE(options.seed.has_value());
+}
+
+TEST(BotOptions, TakesEveryOption) {
+    BotOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse(
+        {"--server", "10.0.0.7", "--level", "10", "--moves-per-second", "2.5", "--seed", "42"},
+        options, error))
+        << error;
+    EXPECT_EQ(options.server, "10.0.0.7");
+    EXPECT_EQ(options.level, 10);
+    EXPECT_DOUBLE_EQ(options.movesPerSecond, 2.5);
+    EXPECT_EQ(options.seed, 42u);
+}
+
+struct BadCase {
+    const char* name;
+    std::vector<const char*> args;
+};
+
+class BotOptionsRefuse : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BotOptionsRefuse, WithAReason) {
+    BotOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(GetParam().args, options, error));
+    EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, BotOptionsRefuse,
+                         ::testing::Values(BadCase{"UnknownOption", {"--fast"}},
+                                           BadCase{"MissingValue", {"--level"}},
+                                           BadCase{"LevelZero", {"--level", "0"}},
+                                           BadCase{"LevelEleven", {"--level", "11"}},
+                                           BadCase{"LevelNotANumber", {"--level", "high"}},
+                                           BadCase{"PaceTooSlow", {"--moves-per-second", "0.1"}},
+                                           BadCase{"PaceTooFast", {"--moves-per-second", "61"}},
+                                           BadCase{"PaceWithJunk", {"--moves-per-second", "6x"}},
+                                           BadCase{"EmptyServer", {"--server", ""}},
+                                           BadCase{"NegativeSeed", {"--seed", "-1"}}),
+                         [](const ::testing::TestParamInfo<BadCase>& testCase) {
+                             return testCase.param.name;
+                         });
+
+} // namespace

@@ -1,0 +1,228 @@
+#!/usr/bin/python3
+"""Bots in real matches through the real server on 127.0.0.1:3003.
+
+1. Two bots at a low level play each other until one tops out: both end with status 0, one says
+   that it won and the other that its opponent won.
+2. A scripted player (player 1) that never tops out plays against a bot and reads every record the
+   server relays from the bot: each has zone id 0, cells 0..6 or 255 and a result 0, 1 or 2 that
+   never goes back from 2 to 0; the bot's well changes as it plays, and it ends by topping out.
+3. A scripted server that misbehaves: an extreme speed byte, records with cells and results out of
+   range cut into odd pieces, then a record saying the opponent lost (the bot must say it won), or
+   a connection closed in the middle of a record (the bot must say there is no winner). The bot
+   ends with status 0 either way.
+
+Usage: bot_match_test.py --bin DIR [--other-bot CMD]
+  DIR holds server and bot. --other-bot is another command for the second bot of match 1 (for
+  example "wine /path/bot.exe"); with it only match 1 is played.
+Every wait is bounded; the script fails with a message on the first broken expectation. Run it
+inside a network namespace of its own when other programs may use port 3003.
+"""
+import argparse
+import os
+import random
+import select
+import shlex
+import socket
+import struct
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from match_test import Failure, Server, check  # noqa: E402
+
+PORT = 3003
+RECORD_BYTES = 812
+EMPTY = 255
+MATCH_SECONDS = 150
+BOT_PACE = ["--level", "1", "--moves-per-second", "30"]
+
+
+def start_bot(bin_dir, seed, command=None):
+    command = command or [os.path.join(bin_dir, "bot")]
+    return subprocess.Popen(command + ["--server", "127.0.0.1", "--seed", str(seed)] + BOT_PACE,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+
+
+def finish_bot(bot, seconds, name):
+    try:
+        out, err = bot.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        bot.kill()
+        bot.communicate()
+        raise Failure("%s did not end within %d s" % (name, seconds))
+    check(bot.returncode == 0, "%s ended with status %s: %s" % (name, bot.returncode, err.decode()))
+    check(err == b"", "%s complained: %s" % (name, err.decode()))
+    # A bot under wine writes Windows line ends.
+    return out.decode().replace("\r\n", "\n")
+
+
+def bot_against_bot(bin_dir, other_bot):
+    server = Server(bin_dir)
+    bots = []
+    try:
+        server.wait_for("Server is started.\n", 10)
+        bots.append(start_bot(bin_dir, 11))
+        server.wait_for("Player 1 is Connected\n", 10)
+        bots.append(start_bot(bin_dir, 12, other_bot))
+        server.wait_for("Game Start!\n", 120 if other_bot else 10)
+        lines = [finish_bot(bot, MATCH_SECONDS, "bot %d" % (n + 1)) for n, bot in enumerate(bots)]
+        check(sorted(lines) == ["Winner: bot\n", "Winner: opponent\n"],
+              "the bots do not agree on who won: %r" % lines)
+        server.wait_for("Game is over!", 10)
+        print("bot against bot: player 1 says %r, player 2 says %r" % (lines[0].strip(), lines[1].strip()))
+    finally:
+        for bot in bots:
+            if bot.poll() is None:
+                bot.kill()
+                bot.wait(10)
+        server.stop()
+
+
+def recv_exact(sock, size, deadline):
+    data = b""
+    while len(data) < size:
+        check(time.monotonic() < deadline, "the server sent %d of %d bytes in time" % (len(data), size))
+        ready, _, _ = select.select([sock], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            continue
+        chunk = sock.recv(size - len(data))
+        check(chunk, "the server closed the connection")
+        data += chunk
+    return data
+
+
+def own_record():
+    return struct.pack("<i", 0) + struct.pack("<200i", *([EMPTY] * 200)) + struct.pack("<ii", 1, 0)
+
+
+class RecordChecker:
+    def __init__(self):
+        self.count = 0
+        self.wells = set()
+        self.last_result = 0
+        self.results = []
+
+    def take(self, data):
+        words = struct.unpack("<203i", data)
+        zone_id, cells, result = words[0], words[1:201], words[202]
+        self.count += 1
+        check(zone_id == 0, "record %d has zone id %d" % (self.count, zone_id))
+        bad = [c for c in cells if c != EMPTY and not 0 <= c <= 6]
+        check(not bad, "record %d has cells %r" % (self.count, bad[:5]))
+        check(result in (0, 1, 2), "record %d has result %d" % (self.count, result))
+        check(not (self.last_result == 2 and result == 0),
+              "record %d goes back from result 2 to 0" % self.count)
+        if result != self.last_result:
+            self.results.append(result)
+        self.last_result = result
+        self.wells.add(cells)
+
+
+def relayed_records(bin_dir):
+    server = Server(bin_dir)
+    bot = None
+    sock = None
+    try:
+        server.wait_for("Server is started.\n", 10)
+        sock = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+        check(recv_exact(sock, 1, time.monotonic() + 10) == b"\x00", "the speed byte is not 0")
+        bot = start_bot(bin_dir, 21)
+        check(recv_exact(sock, 4, time.monotonic() + 20) == b"\x00" * 4, "the start word is not 0")
+        checker = RecordChecker()
+        pending = b""
+        deadline = time.monotonic() + MATCH_SECONDS
+        next_send = 0.0
+        while bot.poll() is None and time.monotonic() < deadline:
+            if time.monotonic() >= next_send:
+                sock.sendall(own_record())
+                next_send = time.monotonic() + 0.05
+            ready, _, _ = select.select([sock], [], [], 0.02)
+            if ready:
+                chunk = sock.recv(65536)
+                check(chunk, "the server closed the connection during the match")
+                pending += chunk
+                while len(pending) >= RECORD_BYTES:
+                    checker.take(pending[:RECORD_BYTES])
+                    pending = pending[RECORD_BYTES:]
+        line = finish_bot(bot, 10, "the bot")
+        check(line == "Winner: opponent\n", "the bot, which topped out, says %r" % line)
+        check(checker.results == [2], "the bot's results changed as %r, not 0 then 2" % checker.results)
+        check(len(checker.wells) >= 20, "the bot's well took only %d shapes" % len(checker.wells))
+        print("relayed records: %d checked, %d different wells, results 0 then %r" %
+              (checker.count, len(checker.wells), checker.results))
+    finally:
+        if sock:
+            sock.close()
+        if bot and bot.poll() is None:
+            bot.kill()
+            bot.wait(10)
+        server.stop()
+
+
+def hostile_server(bin_dir, ending):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", PORT))
+    listener.listen(1)
+    bot = start_bot(bin_dir, 31)
+    conn = None
+    try:
+        listener.settimeout(10)
+        conn, _ = listener.accept()
+        conn.sendall(b"\x80" + struct.pack("<i", -5))
+        shuffle = random.Random(7)
+        stream = b""
+        for n in range(40):
+            cells = [shuffle.choice([-1, 7, 254, 256, 0x7FFFFFFF, -(1 << 31), 3, 255])
+                     for _ in range(200)]
+            result = shuffle.choice([0, 3, -1, -2, 0x7FFFFFFF])
+            stream += struct.pack("<i200iii", n, *cells, 5, result)
+        if ending == "lost":
+            stream += struct.pack("<i200iii", 0, *([EMPTY] * 200), 1, 2)
+        else:
+            stream += b"\x01" * 500
+        sent = 0
+        while sent < len(stream):
+            piece = shuffle.randint(1, 1500)
+            conn.sendall(stream[sent:sent + piece])
+            sent += piece
+            time.sleep(0.005)
+        if ending != "lost":
+            conn.close()
+            conn = None
+        line = finish_bot(bot, 30, "the bot against a hostile server")
+        expected = "Winner: bot\n" if ending == "lost" else "Winner: none (the server closed the connection)\n"
+        check(line == expected, "the bot says %r after a hostile server's %s ending" % (line, ending))
+        print("hostile server, %s ending: the bot says %r" % (ending, line.strip()))
+    finally:
+        if conn:
+            conn.close()
+        listener.close()
+        if bot.poll() is None:
+            bot.kill()
+            bot.wait(10)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    parser.add_argument("--other-bot", type=shlex.split)
+    args = parser.parse_args()
+    bin_dir = os.path.abspath(args.bin)
+    try:
+        bot_against_bot(bin_dir, args.other_bot)
+        if args.other_bot:
+            return 0
+        relayed_records(bin_dir)
+        hostile_server(bin_dir, "lost")
+        hostile_server(bin_dir, "cut")
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,222 @@
+// The client's whole start-up, frame loop and shutdown through RunClient, against the recording
+// window, graphics and input fakes, with real sockets: the test plays the server on 127.0.0.1 at
+// the match port.
+#include "client/core/ClientMain.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Renderer.h"
+#include "client/graphics/Textures.h"
+#include "client/rules/Zone.h"
+#include "platform/Socket.h"
+#include "platform/fake/FakeWindow.h"
+#include "platform/fake/RecordingGraphics.h"
+#include "platform/fake/ScriptedInput.h"
+#include "shared/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+using Steady = std::chrono::steady_clock;
+
+// A server that takes one client, sends it `bytes` and keeps the connection open until it is
+// destroyed, so that the client's network thread never sees the server go.
+class OneClientServer {
+  public:
+    explicit OneClientServer(std::vector<std::uint8_t> bytes) : toSend(std::move(bytes)) {
+        // The socket layer counts its start-ups: the client's own start-up and clean-up leave
+        // this one in force.
+        started = NetStartup();
+        listener = NetOpenTcp();
+        listening = NetBindAny(listener, MATCH_PORT) && NetListen(listener, 1);
+        if (listening) {
+            thread = std::thread([this] { Serve(); });
+        }
+    }
+    ~OneClientServer() {
+        done.store(true);
+        if (thread.joinable()) {
+            thread.join();
+        }
+        NetClose(client);
+        NetClose(listener);
+        if (started) {
+            NetCleanup();
+        }
+    }
+    OneClientServer(const OneClientServer&) = delete;
+    OneClientServer& operator=(const OneClientServer&) = delete;
+
+    bool Listening() const { return listening; }
+
+  private:
+    void Serve() {
+        // Bounded: the test ends within the case's own limits, and so does this loop.
+        while (!done.load()) {
+            bool readable = false;
+            if (NetSelectReadable(&listener, 1, &readable, 50) > 0 && readable) {
+                client = NetAccept(listener);
+                if (!toSend.empty()) {
+                    NetSend(client, toSend.data(), toSend.size());
+                }
+                return;
+            }
+        }
+    }
+
+    std::vector<std::uint8_t> toSend;
+    Socket listener;
+    Socket client;
+    bool started = false;
+    bool listening = false;
+    std::atomic<bool> done{false};
+    std::thread thread;
+};
+
+class RunClientTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetClient();
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("run_client_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "Config.txt") << "127.0.0.1\n";
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(folder);
+    }
+
+    static void ResetClient() {
+        FakeWindowReset();
+        FakeGfxReset();
+        ResetScriptedInput();
+        // Process-wide state of the client that an earlier run left behind.
+        windowClassRegistered = false;
+        textures.clear();
+    }
+
+    static void ScriptClose() {
+        FakeWindowScriptMessage(WndMessage{WindowHandle{1}, WND_MSG_CLOSE, 0, 0});
+    }
+
+    // The steady clock, whose first frame pause on this thread scripts the close: the close is
+    // then taken by the second frame, whatever the start-up's waits took before. The network
+    // thread pauses through the same function and is left alone.
+    static ClientClock ClosingAtTheFirstFrame() {
+        ClientClock clock = MakeSteadyClock();
+        std::thread::id mainThread = std::this_thread::get_id();
+        auto closed = std::make_shared<bool>(false);
+        auto pause = clock.sleep;
+        clock.sleep = [mainThread, closed, pause](milliseconds time) {
+            if (std::this_thread::get_id() == mainThread && !*closed) {
+                *closed = true;
+                ScriptClose();
+            }
+            pause(time);
+        };
+        return clock;
+    }
+
+    static int Presents() {
+        int count = 0;
+        for (const GfxCall& call : FakeGfxCalls()) {
+            count += call.kind == GfxCallKind::PRESENT ? 1 : 0;
+        }
+        return count;
+    }
+
+    std::filesystem::path folder;
+    std::filesystem::path previous;
+};
+
+TEST(StartWordWait, IsSixtySeconds) {
+    EXPECT_EQ(START_WORD_WAIT, milliseconds(60000));
+}
+
+// No device of any kind: the message on standard output and status 1, before any connection.
+TEST_F(RunClientTest, NoGraphicsDeviceEndsWithItsMessageAndStatusOne) {
+    struct Case {
+        const char* what;
+        bool failCreateSystem;
+        std::vector<GfxResult> createDeviceResults;
+    };
+    const std::vector<Case> cases = {
+        {"no graphics system", true, {}},
+        {"every device refused",
+         false,
+         {GFX_ERR_NOT_AVAILABLE, GFX_ERR_NOT_AVAILABLE, GFX_ERR_NOT_AVAILABLE,
+          GFX_ERR_NOT_AVAILABLE}},
+    };
+    for (const Case& c : cases) {
+        ResetClient();
+        FakeGfxScriptToFollow().failCreateSystem = c.failCreateSystem;
+        FakeGfxScriptToFollow().createDeviceResults = c.createDeviceResults;
+        ::testing::internal::CaptureStdout();
+        int status = RunClient(MakeSteadyClock(), milliseconds(100));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "failed to initialize dx9 device\n")
+            << c.what;
+        EXPECT_EQ(status, 1) << c.what;
+    }
+}
+
+// A server that takes the client on but never sends its speed byte: the window is still served,
+// so closing it ends the client with status 0.
+TEST_F(RunClientTest, ClosingTheWindowWhileTheSpeedByteIsAwaitedEndsWithStatusZero) {
+    OneClientServer server({});
+    ASSERT_TRUE(server.Listening());
+    ScriptClose();
+    EXPECT_EQ(RunClient(MakeSteadyClock(), milliseconds(100)), 0);
+    EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
+    EXPECT_EQ(Presents(), 0) << "no frame before the match";
+}
+
+// Player 1 waits for the start word until an opponent comes; the window is served meanwhile, so
+// closing it ends the client with status 0 long before the wait would end, and no match starts.
+TEST_F(RunClientTest, ClosingTheWindowWhileTheStartWordIsAwaitedEndsWithStatusZero) {
+    OneClientServer server({0x05});
+    ASSERT_TRUE(server.Listening());
+    ScriptClose();
+    Steady::time_point start = Steady::now();
+    EXPECT_EQ(RunClient(MakeSteadyClock(), milliseconds(120000)), 0);
+    EXPECT_LT(Steady::now() - start, milliseconds(60000));
+    EXPECT_EQ(zones[0].speed, 5) << "the close came before the speed byte was taken";
+    EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
+    EXPECT_EQ(Presents(), 0) << "no frame: the match never started";
+}
+
+// The speed byte comes and the start word does not: after the wait the match starts alone, and
+// the frame loop runs until the window is closed.
+TEST_F(RunClientTest, WithoutTheStartWordTheMatchStartsAloneAfterTheWait) {
+    OneClientServer server({0x00});
+    ASSERT_TRUE(server.Listening());
+    Steady::time_point start = Steady::now();
+    EXPECT_EQ(RunClient(ClosingAtTheFirstFrame(), milliseconds(1500)), 0);
+    EXPECT_GE(Steady::now() - start, milliseconds(1500));
+    EXPECT_EQ(Presents(), 2) << "the first frame and the one that took the close";
+}
+
+// With the start word the match starts at once, long before the wait would end.
+TEST_F(RunClientTest, TheStartWordStartsTheMatchAtOnce) {
+    OneClientServer server({0x00, 0x00, 0x00, 0x00, 0x00});
+    ASSERT_TRUE(server.Listening());
+    Steady::time_point start = Steady::now();
+    EXPECT_EQ(RunClient(ClosingAtTheFirstFrame(), milliseconds(120000)), 0);
+    EXPECT_LT(Steady::now() - start, milliseconds(60000));
+    EXPECT_EQ(Presents(), 2);
+}
+
+} // namespace

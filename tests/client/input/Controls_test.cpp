@@ -1,0 +1,157 @@
+#include "InputFixture.h"
+
+#include "client/core/MatchRecords.h"
+#include "client/input/Controls.h"
+#include "client/rules/Zone.h"
+
+#include <cstring>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What one poll asked for and whether it marked the own record changed.
+struct PollOutcome {
+    std::int32_t dx;
+    std::int32_t drop;
+    std::int32_t rotate;
+    std::int32_t changed;
+    bool operator==(const PollOutcome&) const = default;
+};
+
+void PrintTo(const PollOutcome& outcome, std::ostream* out) {
+    *out << "{dx " << outcome.dx << ", drop " << outcome.drop << ", rotate " << outcome.rotate
+         << ", changed " << outcome.changed << "}";
+}
+
+constexpr PollOutcome NOTHING{0, 0, 0, 0};
+constexpr PollOutcome LEFT{-1, 0, 0, 1};
+constexpr PollOutcome RIGHT{+1, 0, 0, 1};
+constexpr PollOutcome ROTATE{0, 0, 1, 1};
+constexpr PollOutcome DROP{0, 1, 0, 1};
+
+std::int32_t OwnChanged() {
+    std::lock_guard<std::mutex> hold(matchLock);
+    return sharedMatch.records[0].changed;
+}
+
+void ClearOwnChanged() {
+    std::lock_guard<std::mutex> hold(matchLock);
+    sharedMatch.records[0].changed = 0;
+}
+
+class ControlsTest : public InputFixture {
+  protected:
+    void SetUp() override {
+        InputFixture::SetUp();
+        InitZones();
+        InitMatchRecords();
+        ASSERT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 1);
+    }
+
+    PollOutcome Poll(const ScriptedKeyboardRead& read) {
+        scriptedInput.keyboardReads.push_back(read);
+        ClearOwnChanged();
+        PollControls();
+        return {stepDx, stepDrop, stepRotate, OwnChanged()};
+    }
+};
+
+struct EdgeCase {
+    const char* name;
+    std::vector<ScriptedKeyboardRead> polls;
+    std::vector<PollOutcome> outcomes;
+};
+
+void PrintTo(const EdgeCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class ControlsEdgeTest : public ControlsTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(ControlsEdgeTest, EachPressActsOnce) {
+    const EdgeCase& edge = GetParam();
+    ASSERT_EQ(edge.polls.size(), edge.outcomes.size());
+    for (std::size_t poll = 0; poll < edge.polls.size(); ++poll) {
+        EXPECT_EQ(Poll(edge.polls[poll]), edge.outcomes[poll]) << "poll " << poll;
+    }
+}
+
+const ScriptedKeyboardRead NONE = KeysDown({});
+const ScriptedKeyboardRead LOST = FailedRead(INPUT_LOST);
+
+INSTANTIATE_TEST_SUITE_P(
+    Polls, ControlsEdgeTest,
+    ::testing::Values(EdgeCase{"EachArrowKey",
+                               {KeysDown({SCAN_LEFT}), NONE, KeysDown({SCAN_RIGHT}), NONE,
+                                KeysDown({SCAN_UP}), NONE, KeysDown({SCAN_DOWN})},
+                               {LEFT, NOTHING, RIGHT, NOTHING, ROTATE, NOTHING, DROP}},
+                      EdgeCase{"HeldForManyPollsActsOnce",
+                               {KeysDown({SCAN_DOWN}), KeysDown({SCAN_DOWN}), KeysDown({SCAN_DOWN}),
+                                KeysDown({SCAN_DOWN}), NONE},
+                               {DROP, NOTHING, NOTHING, NOTHING, NOTHING}},
+                      EdgeCase{"PressedAgainActsAgain",
+                               {KeysDown({SCAN_LEFT}), NONE, KeysDown({SCAN_LEFT})},
+                               {LEFT, NOTHING, LEFT}},
+                      EdgeCase{"RightWinsOverLeft", {KeysDown({SCAN_LEFT, SCAN_RIGHT})}, {RIGHT}},
+                      EdgeCase{"RightPressedWhileLeftHeld",
+                               {KeysDown({SCAN_LEFT}), KeysDown({SCAN_LEFT, SCAN_RIGHT})},
+                               {LEFT, RIGHT}},
+                      EdgeCase{"AllRequestsOfOnePollTogether",
+                               {KeysDown({SCAN_LEFT, SCAN_UP, SCAN_DOWN})},
+                               {{-1, 1, 1, 1}}},
+                      EdgeCase{"FailedReadsThenStillHeldIsANewPress",
+                               {KeysDown({SCAN_UP}), LOST, LOST, KeysDown({SCAN_UP}),
+                                KeysDown({SCAN_UP})},
+                               {ROTATE, NOTHING, NOTHING, ROTATE, NOTHING}},
+                      // The keypad's 4 is the left arrow's scan code without the extended bit.
+                      EdgeCase{"OtherKeysDoNothing",
+                               {KeysDown({SCAN_A, SCAN_SPACE, SCAN_RETURN, SCAN_NUMPAD4,
+                                          SCAN_NUMPAD8, SCAN_NUMPAD6, SCAN_NUMPAD2, SCAN_ESCAPE})},
+                               {NOTHING}}),
+    [](const ::testing::TestParamInfo<EdgeCase>& paramInfo) { return paramInfo.param.name; });
+
+TEST_F(ControlsTest, KeyDownAtTheFirstPollActsOnce) {
+    // prevKeyState starts all up, so a key already down is a press.
+    EXPECT_EQ(Poll(KeysDown({SCAN_RIGHT})), RIGHT);
+    EXPECT_EQ(Poll(KeysDown({SCAN_RIGHT})), NOTHING);
+}
+
+TEST_F(ControlsTest, APressWhilePlayingStepsTheZone) {
+    ASSERT_EQ(zones[0].column, START_COLUMN);
+    Poll(KeysDown({SCAN_LEFT}));
+    EXPECT_EQ(zones[0].column, START_COLUMN - 1);
+    Poll(KeysDown({}));
+    Poll(KeysDown({SCAN_DOWN}));
+    EXPECT_EQ(zones[0].row, START_ROW + 1);
+}
+
+TEST_F(ControlsTest, AfterTheMatchAPressMarksTheRecordButLeavesTheZone) {
+    {
+        std::lock_guard<std::mutex> hold(matchLock);
+        StoreOwnResult(ZONE_WON);
+    }
+    Zone before = zones[0];
+    EXPECT_EQ(Poll(KeysDown({SCAN_LEFT, SCAN_UP, SCAN_DOWN})), (PollOutcome{-1, 1, 1, 1}));
+    EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0);
+}
+
+TEST_F(ControlsTest, OtherKeysLeaveTheZone) {
+    Zone before = zones[0];
+    Poll(KeysDown({SCAN_A, SCAN_NUMPAD4, SCAN_SPACE}));
+    EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0);
+}
+
+TEST_F(ControlsTest, BindsOnlyPressActions) {
+    PollControls();
+    for (int key = 0; key < KEY_COUNT; ++key) {
+        bool arrow = key == SCAN_LEFT || key == SCAN_RIGHT || key == SCAN_UP || key == SCAN_DOWN;
+        EXPECT_EQ(onKeyPress[key] != nullptr, arrow) << key;
+        EXPECT_EQ(onKeyRelease[key], nullptr) << key;
+        EXPECT_EQ(onKeyHeld[key], nullptr) << key;
+    }
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""scripts/play.sh as a player starts it, with the programs of a build: without a graphical session
+it ends with status 1 and says why; with one (a private Xvfb) both clients open their windows, the
+server's log shows the match starting, and closing both windows ends the script with status 0.
+
+Usage: play_script_test.py --bin DIR   (DIR holds server, client, Config.txt and image/)
+"""
+import argparse
+import os
+import re
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from match_test import Failure, Xvfb, check, send_close_request, wait_until  # noqa: E402
+
+PLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "play.sh")
+NO_DISPLAY = "play.sh: no graphical session (DISPLAY is not set); the clients need one.\n"
+
+
+def without_display(bin_dir):
+    env = dict(os.environ, PLAY_BIN_DIR=bin_dir)
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    result = subprocess.run(["bash", PLAY], env=env, capture_output=True, text=True, timeout=60)
+    check(result.returncode == 1, "without DISPLAY play.sh ended with %d" % result.returncode)
+    check(result.stderr == NO_DISPLAY, "without DISPLAY play.sh said %r" % result.stderr)
+    print("ok: without DISPLAY, status 1 and its message")
+
+
+def windows(xvfb):
+    result = subprocess.run(["xdotool", "search", "--name", "^dx9$"], env=xvfb.env(),
+                            capture_output=True, text=True, timeout=20)
+    return [int(w) for w in result.stdout.split()]
+
+
+def with_display(bin_dir):
+    xvfb = Xvfb()
+    env = dict(xvfb.env(), PLAY_BIN_DIR=bin_dir)
+    with tempfile.TemporaryFile() as out:
+        # A session of its own, so that a failed run can end the programs the script started.
+        play = subprocess.Popen(["bash", PLAY], env=env, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            def output():
+                out.seek(0)
+                return out.read().decode(errors="replace")
+
+            found = wait_until(lambda: len(windows(xvfb)) == 2 and windows(xvfb), 60,
+                               "play.sh did not open two windows")
+            print("ok: two windows")
+            log = wait_until(lambda: re.search(r"Server log: (\S+)", output()), 20,
+                             "play.sh named no server log")
+            log_path = log.group(1)
+
+            def log_text():
+                with open(log_path, "rb") as f:
+                    return f.read().decode(errors="replace")
+            wait_until(lambda: "Game Start!\n" in log_text(), 60,
+                       "the server log never showed Game Start!")
+            print("ok: the server log shows Game Start!")
+            send_close_request(xvfb.name, found)
+            try:
+                status = play.wait(60)
+            except subprocess.TimeoutExpired:
+                raise Failure("play.sh did not end within 60 s of both windows closing:\n%s" % output())
+            check(status == 0, "play.sh ended with %d after both windows closed:\n%s" % (status, output()))
+            print("ok: both windows closed, status 0")
+            os.unlink(log_path)
+        finally:
+            try:
+                os.killpg(play.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            play.wait(10)
+            xvfb.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    args = parser.parse_args()
+    try:
+        without_display(os.path.abspath(args.bin))
+        with_display(os.path.abspath(args.bin))
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,43 @@
+// The client's side of a match with nothing but its network code: it connects as the client does
+// (ConnectToServer, Config.txt in the current directory), takes the speed byte and the start word,
+// and runs the real network thread, which ends the process with the client's status when a socket
+// call fails. The main thread only waits. Ends on its own with status 3 after LINK_CLIENT_LIFETIME,
+// and with 4 when the opening fails.
+
+#include "client/core/MatchRecords.h"
+#include "client/net/NetworkThread.h"
+#include "client/net/ServerLink.h"
+#include "shared/MessageIo.h"
+
+#include <chrono>
+#include <cstdint>
+#include <thread>
+
+namespace {
+
+constexpr std::chrono::seconds LINK_CLIENT_LIFETIME{120};
+constexpr int OPENING_FAILED_STATUS = 4;
+constexpr int LIFETIME_OVER_STATUS = 3;
+
+} // namespace
+
+int main() {
+    if (!ConnectToServer()) {
+        return OPENING_FAILED_STATUS;
+    }
+    std::int8_t speed = 0;
+    std::int32_t startWord = 0;
+    if (RecvSpeedByte(serverSocket, speed) != RecvStatus::WHOLE ||
+        RecvStartWord(serverSocket, startWord) != RecvStatus::WHOLE) {
+        return OPENING_FAILED_STATUS;
+    }
+    InitMatchRecords();
+    if (!StartNetworkThread(&sharedMatch, false, [](std::chrono::milliseconds time) {
+            std::this_thread::sleep_for(time);
+        })) {
+        return OPENING_FAILED_STATUS;
+    }
+    std::this_thread::sleep_for(LINK_CLIENT_LIFETIME);
+    StopNetworkThread();
+    return LIFETIME_OVER_STATUS;
+}
