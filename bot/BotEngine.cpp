@@ -62,7 +62,7 @@ void BotEngine::RunMove(double seconds) {
 
 void BotEngine::Publish() {
     const Zone& own = zones[0];
-    ComposeBoard(own.cells, own.column, own.row, scratchWell, 0,
+    ComposeBoard(own.cells, own.column, own.row, scratchWell, ComposeMode::DISPLAY,
                  PieceShapes[own.pieceType][own.rotation], own.pieceType);
     std::lock_guard<std::mutex> hold(matchLock);
     ZoneInfo& record = sharedMatch.records[0];

@@ -91,8 +91,10 @@ int Lock(Board board, PieceState piece, std::span<std::int32_t, WELL_CELLS> lock
         ++lower.row;
     }
     std::int32_t stamped[WELL_CELLS];
-    ComposeBoard(board, piece.column, piece.row, stamped, 0, ShapeOf(piece), piece.pieceType);
-    ComposeBoard(board, piece.column, piece.row, locked, 1, ShapeOf(piece), piece.pieceType);
+    ComposeBoard(board, piece.column, piece.row, stamped, ComposeMode::DISPLAY, ShapeOf(piece),
+                 piece.pieceType);
+    ComposeBoard(board, piece.column, piece.row, locked, ComposeMode::LOCK, ShapeOf(piece),
+                 piece.pieceType);
     return CountFullRows(stamped);
 }
 
