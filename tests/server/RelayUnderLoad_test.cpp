@@ -298,7 +298,10 @@ TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCy
     }
     StopCycles();
     const std::vector<int> toPlayer1 = DelaysInCycles(player1);
-    ASSERT_GT(toPlayer1.size(), 200u);
+    // Player 2 sends about 300 records. When the machine is slow, two of them now and then arrive
+    // within one cycle and the older is superseded, so it has no delay; what counts is that the
+    // relayed ones are enough to judge by.
+    ASSERT_GT(toPlayer1.size(), 100u);
     // The relay takes player 2's record within two cycles whatever player 1 sends. The arrival is
     // noted by a reader thread that shares the cores with the flood, and on a loaded two-core
     // machine it is now and then noted a cycle late; so the bound holds for all but the last
