@@ -134,23 +134,13 @@ TEST_F(RelayTest, EachCycleTakesOneRecordPlayerOneFirstAndSendsBoth) {
     EXPECT_FALSE(relay->MatchOver());
 }
 
-// Records sent back to back, as one burst.
-std::vector<std::uint8_t> Burst(std::initializer_list<ZoneInfo> records) {
-    std::vector<std::uint8_t> bytes;
-    for (const ZoneInfo& record : records) {
-        const ZoneInfoWire wire = EncodeZoneInfo(record);
-        bytes.insert(bytes.end(), wire.begin(), wire.end());
-    }
-    return bytes;
-}
-
 TEST_F(RelayTest, OfQueuedRecordsOnlyTheNewestIsRelayedAndPlayerTwoComesNext) {
     // A 30 s wait limit: a cycle that waited with a whole record in hand would stall the test.
     OpenMatch(30s);
     const ZoneInfo first = MakePatternRecord(1);
     const ZoneInfo second = MakePatternRecord(2);
     const ZoneInfo fromPlayer2 = MakePatternRecord(3);
-    ASSERT_TRUE(SendWhole(player1, Burst({first, second})));
+    ASSERT_TRUE(SendWhole(player1, RecordBytes({first, second})));
     ASSERT_TRUE(SendZoneInfo(player2, fromPlayer2));
 
     const auto started = std::chrono::steady_clock::now();
@@ -194,7 +184,7 @@ TEST_F(RelayTest, ALossInASupersededRecordIsRelayedWithTheNewestRecord) {
     // record still has its loss relayed.
     const ZoneInfo lost = MakePatternRecord(1, ZONE_LOST);
     const ZoneInfo playingAgain = MakePatternRecord(2, ZONE_PLAYING);
-    ASSERT_TRUE(SendWhole(player1, Burst({lost, playingAgain})));
+    ASSERT_TRUE(SendWhole(player1, RecordBytes({lost, playingAgain})));
     ASSERT_TRUE(relay->RunCycle());
     ExpectRecord(player2, WithResult(playingAgain, ZONE_LOST));
     ExpectRecord(player1, WithResult(NOTHING_YET, ZONE_WON));

@@ -14,15 +14,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(std::initializer_list<ZoneInfo> records) {
-    std::vector<std::uint8_t> bytes;
-    for (const ZoneInfo& record : records) {
-        const ZoneInfoWire wire = EncodeZoneInfo(record);
-        bytes.insert(bytes.end(), wire.begin(), wire.end());
-    }
-    return bytes;
-}
-
 void FeedInChunks(RecordIntake& intake, const std::vector<std::uint8_t>& bytes, std::size_t chunk) {
     for (std::size_t at = 0; at < bytes.size(); at += chunk) {
         const std::size_t count = std::min(chunk, bytes.size() - at);
@@ -34,9 +25,9 @@ class RecordIntakeChunks : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(RecordIntakeChunks, KeepsTheNewestWholeRecordAndThePieceAfterIt) {
     const std::vector<std::uint8_t> three =
-        Bytes({MakePatternRecord(1), MakePatternRecord(2), MakePatternRecord(3)});
+        RecordBytes({MakePatternRecord(1), MakePatternRecord(2), MakePatternRecord(3)});
     std::vector<std::uint8_t> withPiece = three;
-    const std::vector<std::uint8_t> fourth = Bytes({MakePatternRecord(4)});
+    const std::vector<std::uint8_t> fourth = RecordBytes({MakePatternRecord(4)});
     withPiece.insert(withPiece.end(), fourth.begin(), fourth.begin() + 100);
 
     RecordIntake intake;
@@ -59,30 +50,30 @@ INSTANTIATE_TEST_SUITE_P(Chunks, RecordIntakeChunks,
 TEST(RecordIntake, ALossInASupersededRecordComesWithTheNewest) {
     RecordIntake intake;
     const std::vector<std::uint8_t> bytes =
-        Bytes({MakePatternRecord(1, ZONE_LOST), MakePatternRecord(2, ZONE_WON),
-               MakePatternRecord(3, ZONE_PLAYING)});
+        RecordBytes({MakePatternRecord(1, ZONE_LOST), MakePatternRecord(2, ZONE_WON),
+                     MakePatternRecord(3, ZONE_PLAYING)});
     intake.Feed(bytes);
     ZoneInfo expected = MakePatternRecord(3, ZONE_LOST);
     EXPECT_TRUE(SameRecord(intake.Take(), expected));
 
     // Taken once: the next record stands on its own.
-    intake.Feed(Bytes({MakePatternRecord(4, ZONE_PLAYING)}));
+    intake.Feed(RecordBytes({MakePatternRecord(4, ZONE_PLAYING)}));
     EXPECT_TRUE(SameRecord(intake.Take(), MakePatternRecord(4, ZONE_PLAYING)));
 }
 
 TEST(RecordIntake, OnlyALossIsCarriedAndAWaitingRecordIsNotSuperseded) {
     RecordIntake intake;
-    intake.Feed(Bytes({MakePatternRecord(1, ZONE_WON), MakePatternRecord(2, 7)}));
+    intake.Feed(RecordBytes({MakePatternRecord(1, ZONE_WON), MakePatternRecord(2, 7)}));
     EXPECT_TRUE(SameRecord(intake.Take(), MakePatternRecord(2, 7)));
 
     // The newest record itself says lost: passed on as it is.
-    intake.Feed(Bytes({MakePatternRecord(3, ZONE_LOST)}));
+    intake.Feed(RecordBytes({MakePatternRecord(3, ZONE_LOST)}));
     EXPECT_TRUE(SameRecord(intake.Take(), MakePatternRecord(3, ZONE_LOST)));
 }
 
 TEST(RecordIntake, ADiscardedPieceNeverBecomesARecord) {
     RecordIntake intake;
-    const std::vector<std::uint8_t> bytes = Bytes({MakePatternRecord(1)});
+    const std::vector<std::uint8_t> bytes = RecordBytes({MakePatternRecord(1)});
     intake.Feed(std::span<const std::uint8_t>(bytes.data(), 500));
     intake.DiscardPartial();
     EXPECT_EQ(intake.PartialBytes(), 0u);

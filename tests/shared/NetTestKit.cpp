@@ -145,3 +145,12 @@ ZoneInfo MakePatternRecord(int seed, std::int32_t result) {
 bool SameRecord(const ZoneInfo& a, const ZoneInfo& b) {
     return EncodeZoneInfo(a) == EncodeZoneInfo(b);
 }
+
+std::vector<std::uint8_t> RecordBytes(std::initializer_list<ZoneInfo> records) {
+    std::vector<std::uint8_t> bytes;
+    for (const ZoneInfo& record : records) {
+        const ZoneInfoWire wire = EncodeZoneInfo(record);
+        bytes.insert(bytes.end(), wire.begin(), wire.end());
+    }
+    return bytes;
+}

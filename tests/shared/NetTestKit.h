@@ -7,8 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
+#include <vector>
 
 // A connected pair on 127.0.0.1: bytes sent on one end arrive at the other.
 struct LoopbackPair {
@@ -55,3 +57,6 @@ void ExpectRecord(Socket player, const ZoneInfo& expected, int timeoutMs);
 ZoneInfo MakePatternRecord(int seed, std::int32_t result = ZONE_PLAYING);
 
 bool SameRecord(const ZoneInfo& a, const ZoneInfo& b);
+
+// The records' wire bytes back to back, as a player sends them in one burst.
+std::vector<std::uint8_t> RecordBytes(std::initializer_list<ZoneInfo> records);
