@@ -3,12 +3,13 @@
 #include <cstdlib>
 
 namespace {
-// Weights of a common hand-tuned linear evaluation: a completed row is worth a little more than
-// the height it removes, a hole about as much as a third of a row.
-constexpr double ROW_WEIGHT = 0.76;
-constexpr double HOLE_WEIGHT = -0.36;
-constexpr double HEIGHT_WEIGHT = -0.51;
-constexpr double UNEVENNESS_WEIGHT = -0.18;
+// A completed row is worth 1, each cell of column height costs 0.7 and each hole 0.5: the bot
+// keeps its stack low and clears rows rather than building over gaps. Round values, picked by a
+// small search with bench/bot at levels 7 and 8, where the differences show.
+constexpr double ROW_WEIGHT = 1.0;
+constexpr double HOLE_WEIGHT = -0.5;
+constexpr double HEIGHT_WEIGHT = -0.7;
+constexpr double UNEVENNESS_WEIGHT = -0.25;
 constexpr double TOPPED_OUT_SCORE = -1.0e9;
 
 bool Filled(std::span<const std::int32_t, WELL_CELLS> well, int boardRow, int column) {

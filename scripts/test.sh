@@ -23,6 +23,14 @@ Build() {
     cmake --build --preset "$1" -j "$JOBS"
 }
 
+# Debian's wine loader is linked at a fixed address (0x7d000000) and has no preloader to reserve
+# wine's fixed ranges. The kernel puts the loader's heap at a random distance after it, up to about
+# a gigabyte, and now and then on the range at 0x7ff00000 where wine maps the system's shared
+# data: wine then ends at once with status 1 and, with its messages off, says nothing ("failed to
+# map the shared user data"). That happened once in some thousands of starts. Without address
+# randomness (setarch -R, which the children keep) the heap starts just after the loader.
+NO_ASLR="setarch -R"
+
 # wine keeps its state in a folder of its own, made afresh for the Windows tests and removed after
 # them: the prefix, and (through TMPDIR) the folders where wine's server keeps its socket.
 wine_dir=""
@@ -49,14 +57,6 @@ StartWine() {
     wineserver --persistent >/dev/null 2>&1
     $NO_ASLR wineboot >/dev/null 2>&1
 }
-
-# Debian's wine loader is linked at a fixed address (0x7d000000) and has no preloader to reserve
-# wine's fixed ranges. The kernel puts the loader's heap at a random distance after it, up to about
-# a gigabyte, and now and then on the range at 0x7ff00000 where wine maps the system's shared
-# data: wine then ends at once with status 1 and, with its messages off, says nothing ("failed to
-# map the shared user data"). That happened once in some thousands of starts. Without address
-# randomness (setarch -R, which the children keep) the heap starts just after the loader.
-NO_ASLR="setarch -R"
 
 for preset in "${presets[@]}"; do
     if [ "$preset" = windows ]; then
