@@ -1,5 +1,4 @@
-# Sockets on Winsock 2, the Windows console and the process's end, for both programs. The console
-# program asks for the 1 ms timer resolution (winmm) for its whole life.
+# Sockets on Winsock 2, the Windows console and the process's end, for both programs.
 add_library(platform_net STATIC
     ${CMAKE_CURRENT_LIST_DIR}/WinsockSocket.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Console.cpp
@@ -9,3 +8,9 @@ add_library(platform_net STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Win32TimerResolution.cpp)
 target_link_libraries(platform_net PUBLIC platform_headers PRIVATE ws2_32 winmm)
 game_set_warnings(platform_net)
+
+# Linked into each console program (server, bot): it holds the 1 ms timer resolution (winmm) for the
+# program's whole life.
+add_library(platform_console_program OBJECT ${CMAKE_CURRENT_LIST_DIR}/Win32ConsoleProgram.cpp)
+target_link_libraries(platform_console_program PUBLIC platform_net)
+game_set_warnings(platform_console_program)

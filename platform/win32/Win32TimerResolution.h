@@ -4,9 +4,10 @@
 // pauses of the frame loop and the network thread and the server's 16 ms relay pause would each
 // last 15.6 to 31.2 ms.
 //
-// Held by the client from the start of WinMain to its return (WinMainEntry.cpp) and by the console
-// program from before its main to after it (Win32Console.cpp). A process that ends without giving
-// it back (EndProcessNow, a closed console) loses its request with its end.
+// Held by the client from the start of WinMain to its return (WinMainEntry.cpp) and by each console
+// program, server.exe and bot.exe, from before its main to after it (Win32ConsoleProgram.cpp). A
+// process that ends without giving it back (EndProcessNow, a closed console) loses its request
+// with its end.
 
 // Asks for the resolution when made and gives it back when destroyed.
 class TimerResolution {

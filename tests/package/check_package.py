@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""The Windows ZIP as a player meets it: unpacked into an empty folder, it holds the two programs,
-Config.txt, the three pictures and the read-me with Windows line ends, and no runtime DLL. The two
-programs load only system DLLs of a short list, client.exe is a GUI program and server.exe a
-console program, and both ask for a 1 ms timer resolution (winmm). server.exe, started from there
+"""The Windows ZIP as a player meets it: unpacked into an empty folder, it holds the three programs,
+Config.txt, the three pictures and the read-me with Windows line ends, and no runtime DLL. The
+programs load only system DLLs of a short list, client.exe is a GUI program and server.exe and
+bot.exe console programs, and all three ask for a 1 ms timer resolution (winmm). server.exe, started from there
 under wine with nothing else beside it, says that it listens. With --native-bin, client.exe
 started from there under wine plays against the native server and a native client: the match
 starts, its client area is 800 x 600 at (50, 50), it draws its first frame and ends with status 0
@@ -59,7 +59,8 @@ def imports_and_subsystem(objdump, program):
 
 
 def check_programs(folder, objdump):
-    for name, subsystem in (("client.exe", GUI_SUBSYSTEM), ("server.exe", CONSOLE_SUBSYSTEM)):
+    for name, subsystem in (("client.exe", GUI_SUBSYSTEM), ("server.exe", CONSOLE_SUBSYSTEM),
+                            ("bot.exe", CONSOLE_SUBSYSTEM)):
         imports, found = imports_and_subsystem(objdump, os.path.join(folder, name))
         if found != subsystem:
             fail("%s has subsystem %s, not %d" % (name, found, subsystem))
