@@ -98,15 +98,30 @@ def rss_kib(pid):
     return 0
 
 
-def find_pid(process, name):
-    """The pid of the program itself (under wine the started command is a loader)."""
+def shows_display(pid, display):
+    """Whether the process runs on the X display (its environment says so): this match's client,
+    not another program of that name elsewhere on the machine."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            return ("DISPLAY=%s" % display).encode() in f.read().split(b"\0")
+    except OSError:
+        return False
+
+
+def find_pid(process, name, display):
+    """The pid of the program itself (under wine the started command is a loader, and the program
+    may run in another process): the started process when its command names the program, else the
+    newest process of that name on this match's display."""
     if name is None:
         return process.pid
     deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
         out = subprocess.run(["pgrep", "-f", name], capture_output=True, text=True).stdout.split()
-        if out:
-            return int(out[-1])
+        pids = [int(pid) for pid in out if shows_display(int(pid), display)]
+        if process.pid in pids:
+            return process.pid
+        if pids:
+            return pids[-1]
         time.sleep(0.2)
     return process.pid
 
@@ -158,7 +173,8 @@ def measure(args):
                                     capture_output=True, text=True).stdout.split()
             time.sleep(0.2)
         xdotool(env, "windowfocus", "--sync", window[0])
-        client_pid = find_pid(client, "client.exe" if args.client and "wine" in args.client else None)
+        client_pid = find_pid(client, "client.exe" if args.client and "wine" in args.client else None,
+                              xvfb.name)
         start_cpu = (cpu_seconds(client_pid), cpu_seconds(server.pid))
         start_time = time.monotonic()
         rss = [rss_kib(client_pid)]
