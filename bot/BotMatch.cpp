@@ -5,7 +5,7 @@
 #include "bot/OpponentInbox.h"
 #include "bot/Strength.h"
 #include "client/core/MatchRecords.h"
-#include "client/net/ServerAddress.h"
+#include "client/net/ServerLink.h"
 #include "client/rules/Zone.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
@@ -38,6 +38,9 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
         return false;
     }
     socket = NetOpenTcp();
+    // As the client's link: a server that vanished is noticed, and records go out at once.
+    NetLimitDeadLink(socket, SERVER_DEAD_LINK_SECONDS);
+    NetSendWithoutDelay(socket);
     if (!NetConnect(socket, address.c_str(), MATCH_PORT)) {
         problem = "bot: cannot connect to a server at '" + address + "'\n";
         return false;

@@ -237,6 +237,10 @@ bool NetSetReceiveBuffer(Socket socket, int /*bytes*/) {
     return Find(socket) != nullptr;
 }
 
+bool NetSendWithoutDelay(Socket socket) {
+    return Find(socket) != nullptr;
+}
+
 int NetWait(NetWaitItem* items, int count, int /*timeoutMs*/) {
     for (int i = 0; i < count; ++i) {
         const Connection* connection = Find(items[i].socket);

@@ -75,6 +75,11 @@ bool NetLimitDeadLink(Socket socket, int limitSeconds);
 bool NetSetSendBuffer(Socket socket, int bytes);
 bool NetSetReceiveBuffer(Socket socket, int bytes);
 
+// Sends each write at once (TCP_NODELAY). Without it a small write waits while an earlier one is
+// unacknowledged, and a peer that delays its acknowledgements (up to about 40 ms) then holds back
+// every record that follows another within that time. False when refused.
+bool NetSendWithoutDelay(Socket socket);
+
 // One socket in a NetWait: what to wait for on it, and what was found.
 struct NetWaitItem {
     Socket socket;

@@ -57,6 +57,8 @@ bool MatchRelay::AcceptPlayer(PlayerLink& player, std::string_view connectedText
         static_cast<int>(
             std::chrono::duration_cast<std::chrono::seconds>(settings.deadLinkLimit).count()));
     NetSetSendBuffer(player.socket, RELAY_SEND_BUFFER_BYTES);
+    // A record goes out every cycle; none may wait for the acknowledgement of the one before.
+    NetSendWithoutDelay(player.socket);
     // Player 1 gets its speed byte at once and then waits for the start word.
     SendSpeedByte(player.socket, SERVER_SPEED);
     return true;

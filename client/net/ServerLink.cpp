@@ -16,5 +16,7 @@ bool ConnectToServer() {
     serverSocket = NetOpenTcp();
     // Not examined: without the limit a dead link is noticed late, but the match works the same.
     NetLimitDeadLink(serverSocket, SERVER_DEAD_LINK_SECONDS);
+    // A moved piece goes out at once, not after the acknowledgement of the record before it.
+    NetSendWithoutDelay(serverSocket);
     return NetConnect(serverSocket, address.c_str(), MATCH_PORT);
 }

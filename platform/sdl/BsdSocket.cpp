@@ -193,6 +193,10 @@ bool NetSetReceiveBuffer(Socket socket, int bytes) {
     return socket.IsValid() && SetIntOption(socket, SOL_SOCKET, SO_RCVBUF, bytes);
 }
 
+bool NetSendWithoutDelay(Socket socket) {
+    return socket.IsValid() && SetIntOption(socket, IPPROTO_TCP, TCP_NODELAY, 1);
+}
+
 namespace {
 
 // The select sets of a NetWait: every item that asks for something, in the sets it asks for.

@@ -225,6 +225,12 @@ bool NetSetReceiveBuffer(Socket socket, int bytes) {
                                 reinterpret_cast<const char*>(&bytes), sizeof bytes));
 }
 
+bool NetSendWithoutDelay(Socket socket) {
+    const BOOL on = TRUE;
+    return socket.IsValid() && Succeeded(setsockopt(Native(socket), IPPROTO_TCP, TCP_NODELAY,
+                                                    reinterpret_cast<const char*>(&on), sizeof on));
+}
+
 namespace {
 
 bool InSet(const fd_set& set, SOCKET native) {
