@@ -49,8 +49,7 @@ def with_display(bin_dir):
                 out.seek(0)
                 return out.read().decode(errors="replace")
 
-            found = wait_until(lambda: len(windows(xvfb)) == 2 and windows(xvfb), 60,
-                               "play.sh did not open two windows")
+            wait_until(lambda: len(windows(xvfb)) == 2, 60, "play.sh did not open two windows")
             print("ok: two windows")
             log = wait_until(lambda: re.search(r"Server log: (\S+)", output()), 20,
                              "play.sh named no server log")
@@ -62,6 +61,10 @@ def with_display(bin_dir):
             wait_until(lambda: "Game Start!\n" in log_text(), 60,
                        "the server log never showed Game Start!")
             print("ok: the server log shows Game Start!")
+            # A client may replace its first X window by another as it sets up its renderer, which
+            # it does before it connects: the windows of a started match are the ones to close.
+            found = windows(xvfb)
+            check(len(found) == 2, "after Game Start! there are %d windows" % len(found))
             send_close_request(xvfb.name, found)
             try:
                 status = play.wait(60)
