@@ -63,8 +63,8 @@ def with_display(bin_dir):
             print("ok: the server log shows Game Start!")
             # A client may replace its first X window by another as it sets up its renderer, which
             # it does before it connects: the windows of a started match are the ones to close.
-            found = windows(xvfb)
-            check(len(found) == 2, "after Game Start! there are %d windows" % len(found))
+            found = wait_until(lambda: (lambda now: now if len(now) == 2 else None)(windows(xvfb)),
+                               20, "after Game Start! there were never exactly two windows")
             send_close_request(xvfb.name, found)
             try:
                 status = play.wait(60)
