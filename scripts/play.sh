@@ -32,8 +32,17 @@ log=$(mktemp -t twin-wells-server.XXXXXX.log)
 ./server </dev/null >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
+# A client that finds nobody listening ends at once: the clients wait (10 s at most) until the
+# server says that it listens. It says so even when the port is taken, and then ends a moment
+# later: the pause after the line is for that.
+for _ in $(seq 100); do
+    if grep -q "^Server is started\.$" "$log" || ! kill -0 "$server" 2>/dev/null; then
+        break
+    fi
+    sleep 0.1
+done
 sleep 0.3
-if ! kill -0 "$server" 2>/dev/null; then
+if ! kill -0 "$server" 2>/dev/null || ! grep -q "^Server is started\.$" "$log"; then
     echo "play.sh: the server did not start (is port 3003 in use?):" >&2
     cat "$log" >&2
     exit 1
