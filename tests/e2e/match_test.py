@@ -254,10 +254,12 @@ class Client:
         env = xvfb.env()
         if wine_prefix:
             env = wine_prefix.env(env)
+        # Standard output goes to the same log: a client that cannot set up its graphics device
+        # says so there, and a failure report then shows it.
         with open(self.stderr_path, "wb") as stderr:
             self.process = subprocess.Popen(command, cwd=work_dir,
                                             env=env, stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=stderr)
+                                            stdout=stderr, stderr=stderr)
         self.window = None
         self.started = time.monotonic()
 
@@ -273,9 +275,15 @@ class Client:
             if found:
                 self.window = found[0]
                 return
-            check(self.process.poll() is None, "%s ended early with %s" % (self.name, self.process.poll()))
+            check(self.process.poll() is None, self.ended_early())
             time.sleep(0.1)
         raise Failure("%s opened no window titled dx9" % self.name)
+
+    def ended_early(self):
+        x_server = self.xvfb.process.poll()
+        return "%s ended early with %s; its X server %s" % (
+            self.name, self.process.poll(),
+            "still runs" if x_server is None else "had ended with %s" % x_server)
 
     def geometry(self):
         out = self.xdotool("getwindowgeometry", self.window)
@@ -322,7 +330,7 @@ class Client:
             looked = time.monotonic()
             if self.xdotool("search", "--name", "^dx9$"):
                 return looked
-            check(self.process.poll() is None, "%s ended early with %s" % (self.name, self.process.poll()))
+            check(self.process.poll() is None, self.ended_early())
             time.sleep(0.05)
         raise Failure("%s opened no window titled dx9" % self.name)
 
@@ -639,7 +647,8 @@ def main():
 
 
 def report_failure(failure, log_dir, names):
-    """Prints the failure and the end of each named program's standard error in the log folder."""
+    """Prints the failure and the end of each named program's log (standard error, and for a
+    client standard output too) in the log folder."""
     print("FAILED: %s" % failure, file=sys.stderr)
     for name in names:
         path = os.path.join(log_dir, name + ".stderr")
@@ -647,7 +656,7 @@ def report_failure(failure, log_dir, names):
             with open(path, "rb") as f:
                 tail = f.read()[-3000:].decode(errors="replace")
             if tail:
-                print("--- %s stderr:\n%s" % (name, tail), file=sys.stderr)
+                print("--- %s output:\n%s" % (name, tail), file=sys.stderr)
 
 
 if __name__ == "__main__":

@@ -40,7 +40,7 @@ def accept(server, client, seconds):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         check(client.process.poll() is None,
-              "the client ended with %s before it connected:\n%s" % (client.process.poll(), client.stderr()[-2000:]))
+              "before it connected, %s:\n%s" % (client.ended_early(), client.stderr()[-2000:]))
         server.settimeout(0.2)
         try:
             conn, _ = server.accept()
