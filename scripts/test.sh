@@ -32,7 +32,10 @@ Build() {
 NO_ASLR="setarch -R"
 
 # wine keeps its state in a folder of its own, made afresh for the Windows tests and removed after
-# them: the prefix, and (through TMPDIR) the folders where wine's server keeps its socket.
+# them. The prefix set up here is only a template: each test runs in a network namespace of its
+# own with a copy of it and a wine server of its own there (tests/support/isolated.sh), since the
+# wine server makes the sockets of the programs it serves. The template is set up, and written out
+# by its server as that server ends, before any test copies it.
 wine_dir=""
 StopWine() {
     if [ -n "$wine_dir" ]; then
@@ -41,22 +44,46 @@ StopWine() {
     fi
 }
 
-# The prefix is set up before any test starts (and written out, as the server saves it when it
-# ends), and then one wine server serves the whole run. Otherwise test programs started side by
-# side race to set the prefix up, and a server that ends with its last program races with the next
-# one starting, which then fails at once ("wine: chdir to .../server-...: No such file or
-# directory"). wine's own services are started with the server, their output to /dev/null: started
-# by a test program, they would keep that program's output open for as long as the server lives,
-# and ctest would wait for it to the time limit.
 StartWine() {
     wine_dir=$(mktemp -d -t twin-wells-wine.XXXXXX)
     export WINEPREFIX="$wine_dir/prefix" TMPDIR="$wine_dir" WINEDEBUG=-all
-    echo "=== windows: wine prefix and server"
+    export GAME_WINE_TEMPLATE="$WINEPREFIX"
+    echo "=== windows: wine prefix"
     $NO_ASLR wineboot --init >/dev/null 2>&1
     wineserver --wait
-    wineserver --persistent >/dev/null 2>&1
-    $NO_ASLR wineboot >/dev/null 2>&1
 }
+
+# The machine's own match port is held by a listener of this script's while the tests run: a test
+# must use the port of a network namespace of its own, and one that reached the machine's port
+# instead would meet the listener, be cut off at once, and be counted. A port that another program
+# holds already (a player's server) is held all the same.
+port_count=""
+HoldMatchPort() {
+    port_count=$(mktemp -t twin-wells-port.XXXXXX)
+    coproc PORT_HOLDER { exec python3 tests/support/hold_port.py 3003 "$port_count"; }
+    local answer=""
+    read -r -t 10 answer <&"${PORT_HOLDER[0]}" || true
+    case "$answer" in
+        held) echo "=== the machine's port 3003 is held by the test command while the tests run" ;;
+        taken) echo "=== the machine's port 3003 is held by another program while the tests run" ;;
+        *) echo "the port holder did not start" >&2; exit 1 ;;
+    esac
+}
+CheckMatchPort() {
+    local reached
+    reached=$(cat "$port_count" 2>/dev/null || echo 0)
+    if [ "${reached:-0}" != 0 ]; then
+        echo "FAILED: $reached connections reached the machine's own port 3003 during the tests" >&2
+        exit 1
+    fi
+}
+ReleaseMatchPort() {
+    [ -n "${PORT_HOLDER_PID:-}" ] && kill "$PORT_HOLDER_PID" 2>/dev/null
+    [ -n "$port_count" ] && rm -f "$port_count"
+    return 0
+}
+trap ReleaseMatchPort EXIT
+HoldMatchPort
 
 for preset in "${presets[@]}"; do
     if [ "$preset" = windows ]; then
@@ -71,10 +98,13 @@ for preset in "${presets[@]}"; do
             echo "=== windows: test"
             $NO_ASLR ctest --preset windows -j "$JOBS"
         )
+        CheckMatchPort
         continue
     fi
     Build "$preset"
     echo "=== $preset: test"
     ctest --preset "$preset" -j "$JOBS"
+    CheckMatchPort
 done
+CheckMatchPort
 echo "=== all tests passed"

@@ -29,7 +29,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from match_test import Failure, Server, check  # noqa: E402
+from match_test import Failure, Server, check, report_failure, tail  # noqa: E402
 
 PORT = 3003
 RECORD_BYTES = 812
@@ -50,8 +50,10 @@ def finish_bot(bot, seconds, name):
         out, err = bot.communicate(timeout=seconds)
     except subprocess.TimeoutExpired:
         bot.kill()
-        bot.communicate()
-        raise Failure("%s did not end within %d s" % (name, seconds))
+        out, err = bot.communicate()
+        raise Failure("%s did not end within %d s; its standard output:\n%s\nits standard error:\n%s"
+                      % (name, seconds, tail(out.decode(errors="replace")),
+                         tail(err.decode(errors="replace"))))
     check(bot.returncode == 0, "%s ended with status %s: %s" % (name, bot.returncode, err.decode()))
     check(err == b"", "%s complained: %s" % (name, err.decode()))
     # A bot under wine writes Windows line ends.
@@ -219,7 +221,7 @@ def main():
         hostile_server(bin_dir, "lost")
         hostile_server(bin_dir, "cut")
     except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
+        report_failure(failure)
         return 1
     return 0
 

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import CLEAR, Client, Failure, Xvfb, check, opponent_grid, wait_until  # noqa: E402
+from match_test import CLEAR, Client, Failure, Xvfb, check, opponent_grid, report_failure, wait_until  # noqa: E402
 
 PORT = 3003
 
@@ -195,7 +195,7 @@ def main():
     try:
         run(os.path.abspath(args.bin))
     except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
+        report_failure(failure)
         return 1
     return 0
 

@@ -25,6 +25,7 @@ import ctypes.util
 import os
 import shlex
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -115,25 +116,101 @@ def send_close_request(display_name, windows):
         xlib.XCloseDisplay(connection)
 
 
-class Xvfb:
-    """A private X server on a free display number."""
+X_SOCKET_DIR = "/tmp/.X11-unix"
+# Display numbers are taken from this range, away from a desktop's :0 and xvfb-run's :99.
+FIRST_DISPLAY, DISPLAY_COUNT, DISPLAY_ATTEMPTS = 100, 900, 40
 
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "900x700x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_end, 16)
-            if not chunk:
+
+# Every program this harness starts, as (name, a function that gives its output so far): a failure
+# report shows the end of each.
+started_programs = []
+
+
+def tail(text, lines=50):
+    """The last lines of a program's output, for a failure report."""
+    return "\n".join(text.rstrip("\n").split("\n")[-lines:])
+
+
+def lock_holder(number):
+    """The process that holds the X lock file of a display number: its pid, or None when there is
+    no lock file or none that can be read."""
+    try:
+        with open("/tmp/.X%d-lock" % number) as f:
+            return int(f.read().strip())
+    except (OSError, ValueError):
+        return None
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+    except PermissionError:
+        return True
+
+
+def display_candidates():
+    """Display numbers that no X server on this machine seems to hold, starting at a place of this
+    process's own so that test programs started side by side seldom try the same one. A lock file
+    whose holder has ended is stale, and the X server takes such a number over; a socket file
+    without a lock file may belong to a server that takes no lock, and is left alone."""
+    start = os.getpid() % DISPLAY_COUNT
+    for offset in range(DISPLAY_COUNT):
+        number = FIRST_DISPLAY + (start + offset) % DISPLAY_COUNT
+        holder = lock_holder(number)
+        if holder is not None and alive(holder):
+            continue
+        if holder is None and os.path.exists(os.path.join(X_SOCKET_DIR, "X%d" % number)):
+            continue
+        yield number
+
+
+def x_server_answers(number):
+    """Whether an X server takes connections on the display's abstract socket, which belongs to
+    this network namespace."""
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+        try:
+            probe.connect("\0%s/X%d" % (X_SOCKET_DIR, number))
+            return True
+        except OSError:
+            return False
+
+
+class Xvfb:
+    """A private X server on a display number that no other X server on the machine holds, in any
+    network namespace. The number is claimed with the X server's own lock file (/tmp/.X<n>-lock),
+    which Xvfb takes when it is given a number and which all namespaces share. (Xvfb's own search,
+    -displayfd, takes no lock file: in a namespace of its own it finds every number free, and then
+    shares the socket file in /tmp/.X11-unix and the compiled keymap, named after the number, with
+    an X server of another namespace.) The server is ready once it holds the lock and answers on
+    its socket; a number taken meanwhile by another server makes it end, and the next is tried."""
+
+    def __init__(self, seconds=20):
+        self.log = tempfile.TemporaryFile()
+        deadline = time.monotonic() + seconds
+        tried = []
+        for number in display_candidates():
+            if len(tried) == DISPLAY_ATTEMPTS or time.monotonic() > deadline:
                 break
-            number += chunk
-        os.close(read_end)
-        check(number.strip(), "Xvfb did not start")
-        self.name = ":" + number.decode().strip()
+            tried.append(number)
+            process = subprocess.Popen(
+                ["Xvfb", ":%d" % number, "-screen", "0", "900x700x24", "-nolisten", "tcp"],
+                stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+            while process.poll() is None and time.monotonic() < deadline:
+                if lock_holder(number) == process.pid and x_server_answers(number):
+                    self.process, self.name = process, ":%d" % number
+                    started_programs.append(("Xvfb " + self.name, self.output))
+                    return
+                time.sleep(0.02)
+            stop_process(process)
+        raise Failure("Xvfb did not start on any of the displays %s; it said:\n%s"
+                      % (tried, tail(self.output())))
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
 
     def env(self):
         env = dict(os.environ)
@@ -154,8 +231,19 @@ class Xvfb:
         return env
 
     def stop(self):
-        self.process.kill()
-        self.process.wait(10)
+        # Asked to end, the X server removes its lock file and its socket file.
+        stop_process(self.process)
+
+
+def stop_process(process, seconds=10):
+    """Asks a program to end (SIGTERM) and waits for it; kills it when it has not ended in time."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait(seconds)
 
 
 class Server:
@@ -166,6 +254,7 @@ class Server:
         self.text = b""
         self.lock = threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
+        started_programs.append(("server", self.output))
 
     def _read(self):
         while True:
@@ -262,6 +351,7 @@ class Client:
                                             stdout=stderr, stderr=stderr)
         self.window = None
         self.started = time.monotonic()
+        started_programs.append((name, self.stderr))
 
     def xdotool(self, *args):
         result = subprocess.run(["xdotool"] + list(args), env=self.xvfb.env(), capture_output=True,
@@ -646,17 +736,26 @@ def main():
     return 0
 
 
-def report_failure(failure, log_dir, names):
-    """Prints the failure and the end of each named program's log (standard error, and for a
-    client standard output too) in the log folder."""
+def report_failure(failure, log_dir=None, names=()):
+    """Prints the failure and the end of what each program printed: every program this harness
+    started (the server, the clients with their standard output and standard error, the X
+    servers), and the logs of the named programs that the test started itself (NAME.stderr in the
+    log folder)."""
     print("FAILED: %s" % failure, file=sys.stderr)
+    reported = set()
+    for name, output in started_programs:
+        reported.add(name)
+        try:
+            text = output()
+        except OSError as error:
+            text = "(its output cannot be read: %s)" % error
+        print("--- %s printed (last 50 lines):\n%s" % (name, tail(text) or "(nothing)"), file=sys.stderr)
     for name in names:
-        path = os.path.join(log_dir, name + ".stderr")
-        if os.path.exists(path):
+        path = os.path.join(log_dir, name + ".stderr") if log_dir else None
+        if name not in reported and path and os.path.exists(path):
             with open(path, "rb") as f:
-                tail = f.read()[-3000:].decode(errors="replace")
-            if tail:
-                print("--- %s output:\n%s" % (name, tail), file=sys.stderr)
+                text = f.read().decode(errors="replace")
+            print("--- %s printed (last 50 lines):\n%s" % (name, tail(text) or "(nothing)"), file=sys.stderr)
 
 
 if __name__ == "__main__":

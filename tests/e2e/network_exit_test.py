@@ -29,7 +29,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from hostile_server_test import listen  # noqa: E402
-from match_test import Client, Failure, WinePrefix, Xvfb, check, runs_under_wine  # noqa: E402
+from match_test import Client, Failure, WinePrefix, Xvfb, check, report_failure, runs_under_wine  # noqa: E402
 
 RECORD_BYTES = 812
 # How long after the client's first record the server ends the connection, in seconds.
@@ -151,7 +151,7 @@ def main():
     try:
         run(args)
     except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
+        report_failure(failure)
         return 1
     return 0
 

@@ -15,7 +15,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import Failure, Xvfb, check, send_close_request, wait_until  # noqa: E402
+from match_test import (Failure, Xvfb, check, report_failure, send_close_request,  # noqa: E402
+                        tail, wait_until)
 
 PLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "play.sh")
 NO_DISPLAY = "play.sh: no graphical session (DISPLAY is not set); the clients need one.\n"
@@ -44,35 +45,27 @@ def with_display(bin_dir):
         # A session of its own, so that a failed run can end the programs the script started.
         play = subprocess.Popen(["bash", PLAY], env=env, stdin=subprocess.DEVNULL, stdout=out,
                                 stderr=subprocess.STDOUT, start_new_session=True)
+        log_path = []
+
+        def output():
+            out.seek(0)
+            return out.read().decode(errors="replace")
+
+        def log_text():
+            if not log_path:
+                return ""
+            with open(log_path[0], "rb") as f:
+                return f.read().decode(errors="replace")
         try:
-            def output():
-                out.seek(0)
-                return out.read().decode(errors="replace")
-
-            wait_until(lambda: len(windows(xvfb)) == 2, 60, "play.sh did not open two windows")
-            print("ok: two windows")
-            log = wait_until(lambda: re.search(r"Server log: (\S+)", output()), 20,
-                             "play.sh named no server log")
-            log_path = log.group(1)
-
-            def log_text():
-                with open(log_path, "rb") as f:
-                    return f.read().decode(errors="replace")
-            wait_until(lambda: "Game Start!\n" in log_text(), 60,
-                       "the server log never showed Game Start!")
-            print("ok: the server log shows Game Start!")
-            # A client may replace its first X window by another as it sets up its renderer, which
-            # it does before it connects: the windows of a started match are the ones to close.
-            found = wait_until(lambda: (lambda now: now if len(now) == 2 else None)(windows(xvfb)),
-                               20, "after Game Start! there were never exactly two windows")
-            send_close_request(xvfb.name, found)
-            try:
-                status = play.wait(60)
-            except subprocess.TimeoutExpired:
-                raise Failure("play.sh did not end within 60 s of both windows closing:\n%s" % output())
-            check(status == 0, "play.sh ended with %d after both windows closed:\n%s" % (status, output()))
-            print("ok: both windows closed, status 0")
-            os.unlink(log_path)
+            match_through_script(play, xvfb, output, log_text, log_path)
+        except Failure as failure:
+            # What the script and the programs it started printed (the clients write to the
+            # script's output), the server's log and the windows there were, for the report.
+            raise Failure("%s\n--- play.sh and its clients printed (last 50 lines):\n%s\n"
+                          "--- the server's log (last 50 lines):\n%s\n--- play.sh %s; windows: %s"
+                          % (failure, tail(output()) or "(nothing)", tail(log_text()) or "(none)",
+                             "still runs" if play.poll() is None else "ended with %s" % play.poll(),
+                             windows(xvfb)))
         finally:
             try:
                 os.killpg(play.pid, signal.SIGKILL)
@@ -80,6 +73,31 @@ def with_display(bin_dir):
                 pass
             play.wait(10)
             xvfb.stop()
+            if log_path and os.path.exists(log_path[0]):
+                os.unlink(log_path[0])
+
+
+def match_through_script(play, xvfb, output, log_text, log_path):
+    wait_until(lambda: len(windows(xvfb)) == 2 or play.poll() is not None, 60,
+               "play.sh did not open two windows")
+    check(play.poll() is None, "play.sh ended with %s before two windows opened" % play.poll())
+    print("ok: two windows")
+    log = wait_until(lambda: re.search(r"Server log: (\S+)", output()), 20,
+                     "play.sh named no server log")
+    log_path.append(log.group(1))
+    wait_until(lambda: "Game Start!\n" in log_text(), 60, "the server log never showed Game Start!")
+    print("ok: the server log shows Game Start!")
+    # A client may replace its first X window by another as it sets up its renderer, which it
+    # does before it connects: the windows of a started match are the ones to close.
+    found = wait_until(lambda: (lambda now: now if len(now) == 2 else None)(windows(xvfb)),
+                       20, "after Game Start! there were never exactly two windows")
+    send_close_request(xvfb.name, found)
+    try:
+        status = play.wait(60)
+    except subprocess.TimeoutExpired:
+        raise Failure("play.sh did not end within 60 s of both windows closing")
+    check(status == 0, "play.sh ended with %d after both windows closed" % status)
+    print("ok: both windows closed, status 0")
 
 
 def main():
@@ -90,7 +108,7 @@ def main():
         without_display(os.path.abspath(args.bin))
         with_display(os.path.abspath(args.bin))
     except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
+        report_failure(failure)
         return 1
     return 0
 

@@ -10,7 +10,8 @@
 #include <string>
 
 // True when the private display runs (started by the first call); call before SDL opens video.
-// Waits at most 10 seconds for the server to come up.
+// Waits at most 10 seconds for the server to come up. The display number is one that no other X
+// server on the machine holds, in any network namespace (see XvfbServer.cpp).
 bool EnsureXDisplay();
 
 // Runs a shell command with a time limit of 10 seconds and returns its standard output; empty when
