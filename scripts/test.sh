@@ -37,8 +37,14 @@ NO_ASLR="setarch -R"
 # wine server makes the sockets of the programs it serves. The template is set up, and written out
 # by its server as that server ends, before any test copies it.
 wine_dir=""
+# A test that ctest ended at its time limit had no time to end its own wine server: those are
+# ended here too.
 StopWine() {
+    local own
     if [ -n "$wine_dir" ]; then
+        for own in "$wine_dir"/twin-wells-test.*; do
+            [ -d "$own/prefix" ] && WINEPREFIX="$own/prefix" TMPDIR="$own" wineserver -k 2>/dev/null
+        done
         wineserver -k 2>/dev/null || true
         rm -rf "$wine_dir"
     fi

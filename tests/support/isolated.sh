@@ -61,8 +61,11 @@ trap StopOwnWine EXIT
 CopyPrefix "$template" "$own/prefix"
 export WINEPREFIX="$own/prefix" TMPDIR="$own" WINEDEBUG=${WINEDEBUG:--all}
 # One server for the whole command: a server that ended with one program would race with the next
-# program's start, which then fails at once.
+# program's start, which then fails at once. wine's own services are started with it, their output
+# to /dev/null: started by a test program, they would keep that program's output open for as long
+# as the server lives, and a test that reads the program's output to its end would wait for ever.
 wineserver --persistent >/dev/null 2>&1 </dev/null
+wineboot >/dev/null 2>&1 </dev/null || true
 status=0
 "$@" || status=$?
 exit "$status"
