@@ -2,8 +2,9 @@
 # Sourced by the other scripts: installs the Debian/Ubuntu packages a task needs, once, when any is
 # missing. Runs apt-get through sudo when not root.
 
+# dpkg-dev brings dpkg-shlibdeps, with which CPack finds the Debian package's dependencies.
 BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev pkg-config
-                libsdl2-dev)
+                libsdl2-dev dpkg-dev)
 # llvm brings llvm-symbolizer, without which clang's sanitizer reports name no functions and the
 # leak suppressions, which name functions, match nothing. nftables cuts a player off in the
 # dead-link tests.
