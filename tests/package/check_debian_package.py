@@ -52,6 +52,11 @@ APT_ENV = ["env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root", "LC_
            "DEBIAN_FRONTEND=noninteractive"]
 
 
+# A mount namespace and a process tree of a command's own: when the test kills the command at its
+# time limit, everything it started ends with it, and its mounts go.
+OWN_TREE = ["unshare", "--mount", "--pid", "--fork", "--kill-child"]
+
+
 class Failure(Exception):
     pass
 
@@ -113,9 +118,9 @@ def in_root(root, command, network=False):
     mounts = 'mount -t proc proc "$0/proc" && mount --rbind /dev "$0/dev"'
     if network:
         mounts += ' && mount --bind /etc/resolv.conf "$0/etc/resolv.conf"'
-        prefix = machine_network() + ["unshare", "--mount"]
+        prefix = machine_network() + OWN_TREE
     else:
-        prefix = ["unshare", "--mount", "--net"]
+        prefix = OWN_TREE + ["--net"]
     return prefix + ["--", "/bin/bash", "-c", mounts + ' && exec chroot "$0" "$@"', root] + command
 
 
@@ -130,9 +135,13 @@ def make_root(root):
     """A minimal Debian system in root, made once: debootstrap's minbase with the sources of
     Debian's mirrors and their package lists."""
     fresh = root + ".new"
-    shutil.rmtree(fresh, ignore_errors=True)
-    run(machine_network() + ["unshare", "--mount", "--", "debootstrap", "--variant=minbase",
-                             SUITE, fresh, MIRROR], 1200, "debootstrap " + SUITE)
+    for old in (root + ".packages", fresh):
+        if os.path.isdir(old):
+            shutil.rmtree(old)
+        elif os.path.exists(old):
+            os.remove(old)
+    run(machine_network() + OWN_TREE + ["--", "debootstrap", "--variant=minbase", SUITE, fresh,
+                                        MIRROR], 1200, "debootstrap " + SUITE)
     with open(os.path.join(fresh, "etc/apt/sources.list"), "w") as sources:
         sources.write(SOURCES)
     run(in_root(fresh, APT_ENV + ["apt-get", "update", "-q"], network=True), 600,
@@ -144,22 +153,31 @@ def make_root(root):
         listing.write("\n".join(baseline) + "\n")
 
 
+def baseline_of(root):
+    """The packages the root had when it was made, or None when it is not complete."""
+    if not os.path.isdir(root + "/var/lib/dpkg"):
+        return None
+    try:
+        with open(root + ".packages") as listing:
+            return listing.read().split()
+    except OSError:
+        return None
+
+
 def ready_root(root):
-    """The root, made if missing and with no trace of an earlier run that ended half-way."""
-    if not os.path.exists(root + ".packages"):
+    """The root as it was made, with no trace of an earlier run that ended half-way: made anew
+    when it is missing or when an earlier run left it other than it was."""
+    baseline = baseline_of(root)
+    if baseline is not None and PACKAGE in packages_in(root):
+        run(in_root(root, APT_ENV + ["apt-get", "purge", "-y", "-q", "--autoremove", PACKAGE]),
+            300, "purge the package an earlier run left", check=False)
+    if baseline is not None and packages_in(root) != baseline:
+        print("the root holds other packages than when it was made; it is made again")
+        baseline = None
+    if baseline is None:
         make_root(root)
-    if PACKAGE in packages_in(root):
-        run(in_root(root, APT_ENV + ["apt-get", "purge", "-y", "--autoremove", PACKAGE]), 300,
-            "purge the package an earlier run left")
+        baseline = baseline_of(root)
     shutil.rmtree(root + STAGING, ignore_errors=True)
-    with open(root + ".packages") as listing:
-        baseline = listing.read().split()
-    found = packages_in(root)
-    if found != baseline:
-        raise Failure("the root holds other packages than when it was made: %s more, %s fewer; "
-                      "remove %s to have it made again" % (
-                          sorted(set(found) - set(baseline)), sorted(set(baseline) - set(found)),
-                          root))
     return baseline
 
 
@@ -230,29 +248,37 @@ def desktop_command(root):
     return shlex.split(commands[0])
 
 
-def play_match(root, match_test):
-    """Two players start the desktop entry's command, each as nobody with a home of its own, and
-    play a whole match through the installed server; everything runs chrooted, in a network
-    namespace of the match's own, under the match test's Xvfb displays, which the clients reach
-    through the namespace's abstract X sockets."""
+def player_homes(root):
     homes = []
     for n in (1, 2):
         home = "%s/player%d" % (STAGING, n)
         os.makedirs(root + home)
         os.chown(root + home, 65534, 65534)
         homes.append(home)
-    as_player = ["chroot", "--userspec=" + PLAYER, root, "env"]
+    return homes
+
+
+def as_player(root, home, command):
+    return ["chroot", "--userspec=" + PLAYER, root, "env", "HOME=" + home] + command
+
+
+def play_match(root, match_test, homes):
+    """Two players start the desktop entry's command, each as nobody with a home of its own, and
+    play a whole match through the installed server; everything runs chrooted, in a network
+    namespace of the match's own, under the match test's Xvfb displays, which the clients reach
+    through the namespace's abstract X sockets. The clients draw their wells with the pictures of
+    the players' folders, which the match test reads back."""
     launcher = desktop_command(root)
-    clients = [shlex.join(as_player + ["HOME=" + home] + launcher) for home in homes]
-    server = shlex.join(as_player + ["HOME=/tmp", PROGRAMS[0]])
+    clients = [shlex.join(as_player(root, home, launcher)) for home in homes]
+    server = shlex.join(as_player(root, "/tmp", [PROGRAMS[0]]))
     setup = ('ip link set lo up && mount -t proc proc "$0/proc" && mount --rbind /dev "$0/dev" '
              '&& exec "$@"')
-    # The match test's own report (the end of each program's output) goes straight to ours.
-    command = ["unshare", "--net", "--mount", "--", "/bin/bash", "-c", setup, root,
-               sys.executable, match_test, "--server", server,
-               "--client1", clients[0], "--client2", clients[1], "--start-seconds", "40"]
+    command = OWN_TREE + ["--net", "--", "/bin/bash", "-c", setup, root, sys.executable,
+                          match_test, "--server", server, "--client1", clients[0],
+                          "--client2", clients[1], "--start-seconds", "40"]
     started = time.monotonic()
     sys.stdout.flush()
+    # The match test's own report (the end of each program's output) goes straight to ours.
     try:
         status = subprocess.run(command, stdin=subprocess.DEVNULL, timeout=600).returncode
     except subprocess.TimeoutExpired:
@@ -260,14 +286,38 @@ def play_match(root, match_test):
     if status != 0:
         raise Failure("the match with the installed programs failed with status %d" % status)
     print("a match with the installed programs: %.1f s" % (time.monotonic() - started))
+
+
+def own_folder(root, home):
+    return root + home + "/.local/share/twin-wells"
+
+
+def same_as_shipped(root, folder, name):
+    with open(folder + "/" + name, "rb") as mine, \
+         open(root + "/usr/share/games/twin-wells/" + name, "rb") as shipped:
+        return mine.read() == shipped.read()
+
+
+def check_own_folders(root, homes):
+    """The first start copied the installed Config.txt and pictures into each player's folder;
+    a later start keeps what the player changed there and copies back only what is missing."""
     for home in homes:
-        folder = root + home + "/.local/share/twin-wells"
         for name in SHIPPED:
-            with open(folder + "/" + name, "rb") as mine, \
-                 open(root + "/usr/share/games/twin-wells/" + name, "rb") as shipped:
-                if mine.read() != shipped.read():
-                    raise Failure("the first start did not copy %s into %s" % (name, folder))
-    shutil.rmtree(root + STAGING)
+            if not same_as_shipped(root, own_folder(root, home), name):
+                raise Failure("the first start did not copy %s into %s" % (name, home))
+    folder = own_folder(root, homes[0])
+    with open(folder + "/Config.txt", "w") as config:
+        config.write("10.1.2.3\n")
+    os.remove(folder + "/image/state.bmp")
+    # No display and no network: the client ends at once, once the launcher has done its part.
+    run(OWN_TREE + ["--net", "--"] + as_player(root, homes[0], desktop_command(root)), 60,
+        "a second start", check=False)
+    with open(folder + "/Config.txt") as config:
+        kept = config.read()
+    if kept != "10.1.2.3\n":
+        raise Failure("a second start overwrote the player's Config.txt with %r" % kept)
+    if not same_as_shipped(root, folder, "image/state.bmp"):
+        raise Failure("a second start did not copy back the missing image/state.bmp")
 
 
 def remove(root, paths, baseline):
@@ -300,7 +350,10 @@ def main():
         install(root, os.path.abspath(args.deb))
         paths = installed_files(root)
         check_installed(root)
-        play_match(root, os.path.abspath(args.match_test))
+        homes = player_homes(root)
+        play_match(root, os.path.abspath(args.match_test), homes)
+        check_own_folders(root, homes)
+        shutil.rmtree(root + STAGING)
         remove(root, paths, baseline)
     except Failure as failure:
         print("FAIL: %s" % failure)
