@@ -211,7 +211,8 @@ def install(root, deb):
     cached = run(in_root(root, command + [local]), 300,
                  "apt-get install from the cached archives", check=False)
     if cached.returncode != 0:
-        print("not all of it was cached:\n" + tail(cached.stdout, 10))
+        print("not all of it was downloaded before (apt: %s); now from the mirrors" %
+              tail(cached.stdout, 1))
         run(in_root(root, APT_ENV + ["apt-get", "update", "-q"], network=True), 600,
             "apt-get update")
         run(in_root(root, command + [local], network=True), 600, "apt-get install")
