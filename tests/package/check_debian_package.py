@@ -135,6 +135,12 @@ def make_root(root):
     """A minimal Debian system in root, made once: debootstrap's minbase with the sources of
     Debian's mirrors and their package lists."""
     fresh = root + ".new"
+    # The root's mounts live in namespaces of the commands' own; one seen here would mean that
+    # removing the old root removes what is mounted.
+    for folder in (root, fresh):
+        for mounted in ("/proc", "/dev"):
+            if os.path.ismount(folder + mounted):
+                raise Failure("%s%s is mounted; unmount it first" % (folder, mounted))
     for old in (root + ".packages", fresh):
         if os.path.isdir(old):
             shutil.rmtree(old)
