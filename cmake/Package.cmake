@@ -3,7 +3,8 @@
 #                   server.exe, client.exe, bot.exe, Config.txt, image/ and README-windows.txt (CR LF);
 #   native build:   build/native/twin-wells-linux-x86_64.tar.gz, one folder
 #                   twin-wells-linux-x86_64/ with server, client, bot, imagecheck, Config.txt,
-#                   image/ and README-linux.txt.
+#                   image/ and README-linux.txt;
+#                   with dpkg, also build/native/twin-wells_VERSION_ARCH.deb (cmake/DebianPackage.cmake).
 # The client runs from the folder that holds Config.txt and image/, so they sit beside it as in
 # bin/. The install rules below are what CPack packs: `cmake --install <build> --prefix DIR` puts
 # the same files into DIR, and `cpack` in the build folder makes the same archive.
@@ -58,6 +59,10 @@ configure_file(${PROJECT_SOURCE_DIR}/docs/${package_readme_name} ${package_readm
                NEWLINE_STYLE ${package_newlines})
 install(FILES ${package_readme} DESTINATION .)
 
+if(NOT GAME_PLATFORM STREQUAL "win32")
+    include(DebianPackage)
+endif()
+
 set(CPACK_GENERATOR ${package_generator})
 set(CPACK_PACKAGE_NAME TwinWells)
 set(CPACK_PACKAGE_VENDOR "Twin Wells")
@@ -77,3 +82,15 @@ add_custom_command(OUTPUT ${GAME_PACKAGE_FILE}
     VERBATIM)
 add_custom_target(game_package ALL DEPENDS ${GAME_PACKAGE_FILE})
 add_dependencies(game_package ${package_inputs})
+
+if(GAME_DEBIAN_PACKAGE_FILE)
+    add_custom_command(OUTPUT ${GAME_DEBIAN_PACKAGE_FILE}
+        COMMAND ${CMAKE_CPACK_COMMAND} -G DEB --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
+        DEPENDS ${package_files} ${PROJECT_SOURCE_DIR}/Config.txt ${package_pictures}
+                ${debian_package_inputs} ${PROJECT_SOURCE_DIR}/cmake/PackageGenerators.cmake
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+        COMMENT "Packing ${CPACK_DEBIAN_FILE_NAME}"
+        VERBATIM)
+    add_custom_target(game_debian_package ALL DEPENDS ${GAME_DEBIAN_PACKAGE_FILE})
+    add_dependencies(game_debian_package ${package_inputs})
+endif()

@@ -2,13 +2,15 @@
 # Sourced by the other scripts: installs the Debian/Ubuntu packages a task needs, once, when any is
 # missing. Runs apt-get through sudo when not root.
 
+# dpkg-dev brings dpkg-shlibdeps, with which CPack finds the Debian package's dependencies.
 BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev pkg-config
-                libsdl2-dev)
+                libsdl2-dev dpkg-dev)
 # llvm brings llvm-symbolizer, without which clang's sanitizer reports name no functions and the
 # leak suppressions, which name functions, match nothing. nftables cuts a player off in the
-# dead-link tests.
+# dead-link tests. The Debian package is checked with lintian and installed into a minimal system
+# that debootstrap makes.
 TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps
-               llvm nftables)
+               llvm nftables lintian debootstrap)
 OPTIONAL_PACKAGES=(libclang-rt-14-dev)
 # The Windows cross build and its tests under wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev

@@ -8,15 +8,17 @@ the right banners, and both must end with status 0 when their windows are closed
 
 Usage: match_test.py --bin DIR [--screenshot FILE] [--client1 CMD --dir1 DIR --area1 X,Y,W,H]
                      [--client2 CMD --dir2 DIR --area2 X,Y,W,H] [--start-seconds S]
-                     [--own-wine-prefixes] [--compare-wells]
+                     [--own-wine-prefixes] [--compare-wells] [--server CMD]
   DIR holds server, client, Config.txt and image/. By default both players run DIR/client from DIR
-  with an 800 x 600 client area at (50, 50). --clientN is another command for player N (a command
-  line, for example "wine /path/client.exe"), run from --dirN (a folder with Config.txt and image/)
-  and expected with the client area --areaN on the screen. A client whose area is not 800 x 600 has
-  its picture scaled back to 800 x 600 before it is read. --start-seconds bounds each start-up wait
-  (programs under wine take longer to start). --own-wine-prefixes gives each client under wine a
-  wine prefix of its own, as if each player had a machine of their own. --compare-wells compares
-  each client's own well with the other's picture of it, pixel by pixel, once the match is decided.
+  with an 800 x 600 client area at (50, 50), and the server is DIR/server. --server is another
+  command line for the server (without --bin, --server and both --clientN are needed). --clientN
+  is another command for player N (a command line, for example "wine /path/client.exe"), run from
+  --dirN (a folder with Config.txt and image/) and expected with the client area --areaN on the
+  screen. A client whose area is not 800 x 600 has its picture scaled back to 800 x 600 before it
+  is read. --start-seconds bounds each start-up wait (programs under wine take longer to start).
+  --own-wine-prefixes gives each client under wine a wine prefix of its own, as if each player had
+  a machine of their own. --compare-wells compares each client's own well with the other's picture
+  of it, pixel by pixel, once the match is decided.
 Every wait is bounded; the script fails with a message on the first broken expectation.
 """
 import argparse
@@ -247,9 +249,12 @@ def stop_process(process, seconds=10):
 
 
 class Server:
-    def __init__(self, bin_dir):
+    def __init__(self, bin_dir, command=None):
+        """bin_dir/server, run from bin_dir; or the command line given, from bin_dir when there
+        is one."""
         self.lines = []
-        self.process = subprocess.Popen([os.path.join(bin_dir, "server")], cwd=bin_dir,
+        self.process = subprocess.Popen(command or [os.path.join(bin_dir, "server")],
+                                        cwd=bin_dir or "/",
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
         self.text = b""
         self.lock = threading.Lock()
@@ -606,7 +611,7 @@ def play(args, log_dir):
                 if runs_under_wine(getattr(args, "client%d" % n)):
                     prefixes[n] = WinePrefix(os.path.join(log_dir, "wine-player%d" % n))
         xvfbs = [Xvfb(), Xvfb()]
-        server = Server(args.bin)
+        server = Server(args.bin, args.server)
         server.wait_for("Server is started.\n", start_seconds)
         one = Client("player1", args.client1, args.dir1, args.area1, xvfbs[0], log_dir,
                      prefixes.get(1))
@@ -709,7 +714,8 @@ def area(text):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+    parser.add_argument("--bin")
+    parser.add_argument("--server", type=shlex.split)
     parser.add_argument("--screenshot")
     for n in (1, 2):
         parser.add_argument("--client%d" % n, type=shlex.split)
@@ -719,12 +725,14 @@ def main():
     parser.add_argument("--own-wine-prefixes", action="store_true")
     parser.add_argument("--compare-wells", action="store_true")
     args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
+    if not args.bin and not (args.server and args.client1 and args.client2):
+        parser.error("without --bin, --server, --client1 and --client2 are needed")
+    args.bin = args.bin and os.path.abspath(args.bin)
     for n in (1, 2):
         if not getattr(args, "client%d" % n):
             setattr(args, "client%d" % n, [os.path.join(args.bin, "client")])
-        setattr(args, "dir%d" % n, os.path.abspath(getattr(args, "dir%d" % n) or args.bin))
-    if not os.path.exists(os.path.join(args.bin, "server")):
+        setattr(args, "dir%d" % n, os.path.abspath(getattr(args, "dir%d" % n) or args.bin or "/"))
+    if not args.server and not os.path.exists(os.path.join(args.bin, "server")):
         print("FAILED: no server program in %s" % args.bin, file=sys.stderr)
         return 1
     with tempfile.TemporaryDirectory() as log_dir:
