@@ -14,7 +14,13 @@
 
 namespace {
 
-std::thread networkThread;
+// Never destroyed: a process that ends through exit() while the thread runs (a library that ends
+// the program on a fatal error of its own) must not meet the destructor of a joinable std::thread,
+// which aborts the process.
+std::thread& NetworkThreadObject() {
+    static auto* thread = new std::thread();
+    return *thread;
+}
 std::atomic<bool> stopRequested{false};
 
 // Copies the own cells, changed and result in one critical section, so that a record holds a well
@@ -108,18 +114,19 @@ bool StartNetworkThread(MatchInfo* match, bool startWordPending, SleepFunction s
     stopRequested.store(false);
     NetworkLink link = MakeNetworkLink(serverSocket, match, startWordPending);
     try {
-        networkThread = std::thread(NetworkThreadMain, link, std::move(sleep));
+        NetworkThreadObject() = std::thread(NetworkThreadMain, link, std::move(sleep));
     } catch (const std::system_error&) {
         return false;
     }
-    return networkThread.joinable();
+    return NetworkThreadObject().joinable();
 }
 
 void StopNetworkThread() {
-    if (!networkThread.joinable()) {
+    std::thread& thread = NetworkThreadObject();
+    if (!thread.joinable()) {
         return;
     }
     stopRequested.store(true);
     NetShutdown(serverSocket);
-    networkThread.join();
+    thread.join();
 }

@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/common/MessageFilter.h"
 #include "platform/sdl/SdlWindowInternal.h"
+#include "platform/sdl/X11ErrorExit.h"
 
 #include <deque>
 #include <map>
@@ -193,7 +194,7 @@ void DestroyWindow(WindowHandle window) {
         procedure(window, WND_MSG_DESTROY, 0, 0);
     }
     if (SdlWindowRecord* after = FindRecord(window)) {
-        after->destroyed = true;  // looked up again: the procedure may have made windows
+        after->destroyed = true; // looked up again: the procedure may have made windows
     }
     FreeSdlWindowIfUnused(static_cast<std::uint32_t>(window.value));
 }
@@ -210,6 +211,9 @@ bool SdlStartVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     world.videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (world.videoStarted) {
+        InstallX11ErrorExit();
+    }
     return world.videoStarted;
 }
 
