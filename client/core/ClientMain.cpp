@@ -113,8 +113,6 @@ int ReceiveStartWord(const ClientClock& clock, std::chrono::milliseconds wait, b
 } // namespace
 
 int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait) {
-    // The start banner's clock runs from here, before the window exists.
-    SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
     CreateMainWindow(windowWidth, windowHeight);
     if (!SelectRenderer()) {
         std::printf("failed to initialize %s device\n", RENDERER_NAME);
@@ -143,6 +141,9 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     StartNetworkThread(&sharedMatch, startWordPending, clock.sleep);
     FrameLoop loop;
     StartFrameLoop(loop, clock);
+    // The start banner's four seconds run from the first frame: player 1, who waited for the
+    // other player, sees the banner as long as player 2 does.
+    SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
     while (RunFrame(loop, clock)) {
     }
     Shutdown();

@@ -19,6 +19,7 @@ bool startBannerShown = true;
 void SetFrameCounter(FrameCounter counter) {
     frameCounter = std::move(counter);
     lastFrameCount = frameCounter.read();
+    elapsedSeconds = 0.0F;
 }
 
 void UpdateFrameClock() {

@@ -418,8 +418,8 @@ class Client:
 
     def window_after(self, seconds):
         """Looks for the window every 50 ms; the time of the last look that did not find it. The
-        client starts its start-banner clock just before it creates its window, so the clock
-        started after that time."""
+        client starts its start-banner clock just before its first frame, after it has created
+        its window, so the clock started after that time."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
             looked = time.monotonic()

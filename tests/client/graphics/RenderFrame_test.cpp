@@ -244,8 +244,8 @@ TEST_F(RenderFrameTest, ResultBannersMarkWinnerAndLoser) {
     }
 }
 
-// The first frame's interval reaches back to the program start; the banner goes in the first
-// frame whose clock update brings the sum to 4.0 seconds, and never comes back.
+// The first frame's interval reaches back to the moment the clock was handed over; the banner goes
+// in the first frame whose clock update brings the sum to 4.0 seconds, and never comes back.
 TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
     struct Frame {
         std::int64_t ticksSincePrevious;
@@ -263,11 +263,37 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
     EXPECT_FLOAT_EQ(elapsedSeconds, 4.015F);
 }
 
-TEST_F(RenderFrameTest, ClientThatStartsLateNeverShowsTheStartBanner) {
-    counterNow = 4 * TICKS_PER_SECOND; // the wait for the second player
+TEST_F(RenderFrameTest, FirstFrameFourSecondsAfterTheHandOverShowsNoStartBanner) {
+    counterNow = 4 * TICKS_PER_SECOND;
     RenderFrame();
     EXPECT_EQ(CountDraws(STATE), 0);
     EXPECT_FALSE(startBannerShown);
+}
+
+// The client hands the clock over just before its first frame: the time before (the wait for the
+// other player) does not count, and a banner that has gone stays gone.
+TEST_F(RenderFrameTest, HandingTheClockOverStartsTheFourSecondsAgain) {
+    struct Case {
+        std::int64_t ticksBeforeHandOver;
+        std::int64_t ticksAfterHandOver;
+        bool banner;
+    };
+    const Case cases[] = {{3000, 3500, true}, {20000, 3900, true}, {20000, 4000, false}};
+    for (const Case& c : cases) {
+        startBannerShown = true;
+        counterNow += c.ticksBeforeHandOver;
+        SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
+        counterNow += c.ticksAfterHandOver;
+        FakeGfxClearCalls();
+        RenderFrame();
+        EXPECT_EQ(CountDraws(STATE), c.banner ? 1 : 0)
+            << c.ticksBeforeHandOver << " ticks before, " << c.ticksAfterHandOver << " after";
+    }
+    SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
+    counterNow += 15;
+    FakeGfxClearCalls();
+    RenderFrame();
+    EXPECT_EQ(CountDraws(STATE), 0) << "a banner that has gone comes back";
 }
 
 // Time between the clock update's two readings is not counted, as the second reading starts the
