@@ -2,6 +2,7 @@
 // composition of the own well, its publication, the key dispatch and RenderFrame with a full well
 // on both sides — everything of a frame but its 15 ms pause. The window, device, keyboard and
 // pictures are the client's own, on a private Xvfb server.
+#include "bench/BenchLength.h"
 #include "bench/graphics/FrameTimes.h"
 
 #include "client/core/FrameLoop.h"
@@ -55,13 +56,15 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     clock.sleep = [](std::chrono::milliseconds) {};
     FrameLoop loop;
     StartFrameLoop(loop, clock);
-    TimeEachFrame(state, [&] { RunFrame(loop, clock); }, [] {});
+    TimeEachFrame(
+        state, [&] { RunFrame(loop, clock); }, [] {});
     ReleaseInput();
     ReleaseGraphics();
 }
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ClientFrameWork, as_the_client_runs, "")->Iterations(600);
-BENCHMARK_CAPTURE(BM_ClientFrameWork, without_waiting_for_vsync, "0")->Iterations(600);
+BENCHMARK_CAPTURE(BM_ClientFrameWork, as_the_client_runs, "")->Iterations(BenchLength(600, 20));
+BENCHMARK_CAPTURE(BM_ClientFrameWork, without_waiting_for_vsync, "0")
+    ->Iterations(BenchLength(600, 20));
 BENCHMARK_MAIN();

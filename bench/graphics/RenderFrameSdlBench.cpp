@@ -4,6 +4,7 @@
 // so that the client falls back as far as the reference device); each once as the client runs, its
 // Present waiting for the display's refresh, and once with that wait switched off by SDL's vsync
 // hint, which leaves the cost of the drawing itself.
+#include "bench/BenchLength.h"
 #include "bench/graphics/FrameTimes.h"
 
 #include "client/graphics/MainWindow.h"
@@ -74,9 +75,12 @@ void RenderFrameOnSdlDevice(benchmark::State& state, const char* renderDriver, c
 
 } // namespace
 
-BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, default_renderer, "", "")->Iterations(600);
-BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, default_renderer_no_vsync, "", "0")->Iterations(600);
-BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, software_renderer, "software", "")->Iterations(600);
+BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, default_renderer, "", "")
+    ->Iterations(BenchLength(600, 20));
+BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, default_renderer_no_vsync, "", "0")
+    ->Iterations(BenchLength(600, 20));
+BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, software_renderer, "software", "")
+    ->Iterations(BenchLength(600, 20));
 BENCHMARK_CAPTURE(RenderFrameOnSdlDevice, software_renderer_no_vsync, "software", "0")
-    ->Iterations(600);
+    ->Iterations(BenchLength(600, 20));
 BENCHMARK_MAIN();

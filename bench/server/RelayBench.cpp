@@ -2,6 +2,7 @@
 // takes to reach player 2 against the 16 ms relay cycle, and how much CPU the server uses while
 // both players are connected and silent (and while only one is left).
 
+#include "bench/BenchLength.h"
 #include "bench/server/ServerProcess.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
@@ -23,8 +24,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int LATENCY_RECORDS = 300;
-constexpr auto IDLE_TIME = 10s;
+const int LATENCY_RECORDS = BenchLength(300, 20);
+const Clock::duration IDLE_TIME = BenchLength<Clock::duration>(10s, 1s);
 
 bool ReadableWithin(Socket socket, int timeoutMs) {
     bool readable = false;
@@ -148,8 +149,10 @@ void BM_ServerCpuWhileIdle(benchmark::State& state) {
         const double runAfter = server.RunNanoseconds();
         NetClose(player1);
         NetClose(player2);
-        state.counters["cpu_ms_per_10s"] = (after - before) * 1000.0;
-        state.counters["run_us_per_10s"] = (runAfter - runBefore) / 1000.0;
+        // Scaled to 10 s, which a quick run does not wait for.
+        const double toTenSeconds = 10.0 / std::chrono::duration<double>(IDLE_TIME).count();
+        state.counters["cpu_ms_per_10s"] = (after - before) * 1000.0 * toTenSeconds;
+        state.counters["run_us_per_10s"] = (runAfter - runBefore) / 1000.0 * toTenSeconds;
     }
 }
 

@@ -7,6 +7,7 @@
 // the time from its send to the first arrival of that sequence number at the other player. Records
 // that a newer one replaced before they were relayed have no latency; "relayed" counts the rest.
 
+#include "bench/BenchLength.h"
 #include "bench/server/ServerProcess.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
@@ -32,8 +33,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto LOAD_TIME = 10s;
-constexpr auto STALL_TIME = 120s;
+const Clock::duration LOAD_TIME = BenchLength<Clock::duration>(10s, 1s);
+const Clock::duration STALL_TIME = BenchLength<Clock::duration>(120s, 3s);
 constexpr std::size_t MAX_RECORDS = 1 << 22;
 constexpr int OPEN_LIMIT_MS = 5000;
 
@@ -267,7 +268,9 @@ void BM_OnePlayerStalled(benchmark::State& state) {
                 break;
             }
         }
-        state.counters["cpu_ms_per_120s"] = (cpuAfter - cpuBefore) * 1000.0;
+        // Scaled to 120 s, which a quick run does not wait for.
+        const double toStall = 120.0 / std::chrono::duration<double>(STALL_TIME).count();
+        state.counters["cpu_ms_per_120s"] = (cpuAfter - cpuBefore) * 1000.0 * toStall;
         state.counters["p1_longest_gap_ms"] = player1->longestGapMs;
         state.counters["p2_let_go"] = ended ? 1 : 0;
         state.counters["rss_kib"] = static_cast<double>(server.ResidentKib());
