@@ -22,7 +22,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from match_test import (CLEAR, NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb,  # noqa: E402
-                        check, report_failure, runs_under_wine, wait_until)
+                        check, report_failure, runs_under_wine, started_programs,
+                        wait_until)
 
 END_SECONDS = 10
 ABORT_WORDS = ("terminate called", "Aborted", "core dumped", "X Error of failed request",
@@ -50,7 +51,7 @@ def playing(client):
     return client.screenshot().getpixel((400, 300)) == CLEAR
 
 
-def run_case(args, log_dir, what, make_it_go, logs):
+def run_case(args, log_dir, what, make_it_go):
     xvfbs, clients, server, prefix = [], [], None, None
     tag = what.split()[1]
     try:
@@ -58,7 +59,6 @@ def run_case(args, log_dir, what, make_it_go, logs):
             prefix = WinePrefix(os.path.join(log_dir, "wine-" + tag))
         xvfbs = [Xvfb(), Xvfb()]
         server = Server(args.bin)
-        logs["server"] = server
         server.wait_for("Server is started.\n", args.start_seconds)
         one = Client("player1-" + tag, args.client, args.dir, NATIVE_AREA, xvfbs[0], log_dir,
                      prefix)
@@ -109,16 +109,13 @@ def main():
     args.client = args.client or [os.path.join(args.bin, "client")]
     args.dir = os.path.abspath(args.dir or args.bin)
     for what, make_it_go in CASES:
-        logs = {}
+        # A failure report shows the programs of its own case.
+        del started_programs[:]
         with tempfile.TemporaryDirectory() as log_dir:
             try:
-                run_case(args, log_dir, what, make_it_go, logs)
+                run_case(args, log_dir, what, make_it_go)
             except Failure as failure:
-                tag = what.split()[1]
-                report_failure(failure, log_dir, ("player1-" + tag, "player2-" + tag))
-                if "server" in logs:
-                    lines = logs["server"].output().splitlines()[-50:]
-                    print("--- server output:\n%s" % "\n".join(lines), file=sys.stderr)
+                report_failure(failure, log_dir)
                 return 1
     return 0
 

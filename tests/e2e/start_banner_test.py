@@ -14,7 +14,7 @@ Usage: start_banner_test.py --bin DIR [--client1 CMD --dir1 DIR] [--client2 CMD 
                             [--join-seconds S] [--start-seconds S] [--own-wine-prefixes]
   DIR holds server, client, Config.txt and image/; the client options are those of match_test.py.
 Every wait is bounded; the script fails with a message on the first broken expectation, and then
-prints the end of what each program wrote.
+prints the end of what each program printed.
 """
 import argparse
 import os
@@ -103,15 +103,15 @@ def watch_both(clients, seconds):
     return [results[client.name] for client in clients]
 
 
-def play(args, log_dir, server_box):
-    xvfbs, clients, prefixes = [], [], {}
+def play(args, log_dir):
+    xvfbs, clients, server, prefixes = [], [], None, {}
     try:
         if args.own_wine_prefixes:
             for n in (1, 2):
                 if runs_under_wine(getattr(args, "client%d" % n)):
                     prefixes[n] = WinePrefix(os.path.join(log_dir, "wine-player%d" % n))
         xvfbs = [Xvfb(), Xvfb()]
-        server = server_box[0] = Server(args.bin)
+        server = Server(args.bin)
         server.wait_for("Server is started.\n", args.start_seconds)
         one = Client("player1", args.client1, args.dir1, NATIVE_AREA, xvfbs[0], log_dir,
                      prefixes.get(1))
@@ -138,8 +138,8 @@ def play(args, log_dir, server_box):
     finally:
         for client in clients:
             client.stop()
-        if server_box[0]:
-            server_box[0].stop()
+        if server:
+            server.stop()
         for xvfb in xvfbs:
             xvfb.stop()
         for prefix in prefixes.values():
@@ -161,15 +161,11 @@ def main():
         if not getattr(args, "client%d" % n):
             setattr(args, "client%d" % n, [os.path.join(args.bin, "client")])
         setattr(args, "dir%d" % n, os.path.abspath(getattr(args, "dir%d" % n) or args.bin))
-    server_box = [None]
     with tempfile.TemporaryDirectory() as log_dir:
         try:
-            play(args, log_dir, server_box)
+            play(args, log_dir)
         except Failure as failure:
             report_failure(failure, log_dir, ("player1", "player2"))
-            if server_box[0]:
-                lines = server_box[0].output().splitlines()[-50:]
-                print("--- server output:\n%s" % "\n".join(lines), file=sys.stderr)
             return 1
     return 0
 
