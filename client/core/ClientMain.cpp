@@ -142,9 +142,14 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     FrameLoop loop;
     StartFrameLoop(loop, clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the
-    // other player, sees the banner as long as player 2 does.
+    // other player, sees the banner as long as player 2 does. The clock is handed over before the
+    // first frame, so that the wait does not count, and again once that frame is presented: a
+    // first frame that takes long (a device that sets itself up at its first draw) then does not
+    // shorten the four seconds on the screen.
     SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
-    while (RunFrame(loop, clock)) {
+    bool going = RunFrame(loop, clock);
+    SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
+    while (going && RunFrame(loop, clock)) {
     }
     Shutdown();
     return 0;

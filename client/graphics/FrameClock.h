@@ -2,7 +2,7 @@
 // The clock of the start banner: the time since play began, summed frame by frame in 32-bit float
 // seconds. The banner stands for the first four seconds of play, whatever the wait for the other
 // player took before: the client hands its clock over with SetFrameCounter just before its first
-// frame, and the four seconds count from there.
+// frame, and again once that frame is presented; the four seconds count from there.
 //
 // The counter is any steady counter with a known rate. Until SetFrameCounter is called it is
 // ReadSteadyCounter, read into lastFrameCount while the program starts. Every test hands its own

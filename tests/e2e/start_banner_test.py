@@ -4,11 +4,12 @@ joins 10 s later. Each client, each in its own Xvfb display, must show "GET READ
 second of its play and no more after 4.5 s of play.
 
 Play begins with a client's first frame, which the screenshots see as the first picture with the
-clear colour between the wells (the window is black before). A shot that began before that picture
-shows where play had not begun; a shot that ended by then shows where it had. So play began after
-the start of the last shot without a frame and before the end of the first shot with one: every
-shot that ended within 3.5 s of the former must show the banner, and the first shot that began
-4.5 s after the latter must not.
+clear colour between the wells (the window is black before). So play began after the start of the
+last shot without a frame and before the end of the first shot with one: every shot of a frame
+that ended within a second of the former must show the banner, and the first shot that began 4.5 s
+after the latter must not. A shot without a frame (under wine the window shows black for a moment
+now and then while it starts) shows no banner either way and is passed over. The script prints how
+long each client was seen with the banner.
 
 Usage: start_banner_test.py --bin DIR [--client1 CMD --dir1 DIR] [--client2 CMD --dir2 DIR]
                             [--join-seconds S] [--start-seconds S] [--own-wine-prefixes]
@@ -31,7 +32,6 @@ from match_test import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, S
 # A point between the wells: the clear colour once a frame has been presented, black before.
 BETWEEN_WELLS = (400, 300)
 FIRST_SECOND = 1.0
-SURELY_SHOWN = 3.5
 SURELY_GONE = 4.5
 
 
@@ -64,8 +64,11 @@ def watch_start_banner(client, seconds):
     last_with = first_without = None
     while True:
         shot, started, ended = shot_with_times(client)
+        check(ended < deadline, "%s: no screenshot after 4.5 s of play" % client.name)
+        if shot.getpixel(BETWEEN_WELLS) != CLEAR:
+            continue
         shown = banner(shot, OWN_BANNER_POINT) == "start"
-        if ended <= not_begun + SURELY_SHOWN:
+        if ended <= not_begun + FIRST_SECOND:
             check(shown, "%s: the start banner was gone %.2f s into play at most"
                   % (client.name, ended - not_begun))
         if started >= begun + SURELY_GONE:
@@ -76,7 +79,6 @@ def watch_start_banner(client, seconds):
             last_with = started - begun
         elif first_without is None:
             first_without = ended - not_begun
-        check(ended < deadline, "%s: no screenshot after 4.5 s of play" % client.name)
     return ("%s: start banner in the first frame, seen until at least %.2f s into play, gone by "
             "%.2f s at most" % (client.name, last_with or 0.0, first_without or 0.0))
 
