@@ -8,7 +8,9 @@ quickly rather than waiting for a server.
 Usage: hold_port.py PORT COUNT_FILE
   Writes "held" to standard output once the port is held, or "taken" when another program holds
   it already (the port is then held as well, by that program) and ends. COUNT_FILE gets the number
-  of connections taken so far after each one (0 at the start).
+  of connections taken so far from programs that the test command started (0 at the start). Each
+  connection is named on standard error with the program that made it; one from a program outside
+  the test command (another program of the machine's) is named and not counted.
 """
 import os
 import select
@@ -20,6 +22,75 @@ def write_count(path, count):
     with open(path + ".new", "w") as f:
         f.write("%d\n" % count)
     os.replace(path + ".new", path)
+
+
+def socket_inode(local_port, remote_port):
+    """The inode of this machine's TCP socket from local_port to remote_port on loopback or any
+    address, read from /proc/net/tcp; None when it has gone."""
+    try:
+        with open("/proc/net/tcp") as table:
+            next(table)
+            for line in table:
+                fields = line.split()
+                local, remote = fields[1].split(":")[1], fields[2].split(":")[1]
+                if int(local, 16) == local_port and int(remote, 16) == remote_port:
+                    return fields[9]
+    except OSError:
+        pass
+    return None
+
+
+def owner_of(inode):
+    """The pid of a process that holds the socket with this inode, or None."""
+    target = "socket:[%s]" % inode
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            for fd in os.listdir("/proc/%s/fd" % pid):
+                if os.readlink("/proc/%s/fd/%s" % (pid, fd)) == target:
+                    return int(pid)
+        except OSError:
+            continue
+    return None
+
+
+def parent_of(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        return int(stat.read().rsplit(")", 1)[1].split()[1])
+
+
+def descends_from(pid, ancestor):
+    while pid > 1:
+        if pid == ancestor:
+            return True
+        try:
+            pid = parent_of(pid)
+        except OSError:
+            return False
+    return False
+
+
+def command_of(pid):
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            return f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+    except OSError:
+        return "?"
+
+
+def examine(peer_port, port, test_command):
+    """Whether the connection from peer_port came from a program of the test command; says on
+    standard error which program made it, when that can still be found."""
+    inode = socket_inode(peer_port, port)
+    pid = owner_of(inode) if inode else None
+    if pid is None:
+        print("hold_port: a connection to port %d from a program that has gone" % port,
+              file=sys.stderr, flush=True)
+        return True
+    ours = descends_from(pid, test_command)
+    print("hold_port: a connection to port %d from pid %d (%s)%s" %
+          (port, pid, command_of(pid), "" if ours else ", outside the test command: not counted"),
+          file=sys.stderr, flush=True)
+    return ours
 
 
 def main():
@@ -39,10 +110,12 @@ def main():
     while os.getppid() == parent:
         readable, _, _ = select.select([listener], [], [], 1.0)
         if readable:
-            connection, _ = listener.accept()
+            connection, peer = listener.accept()
+            ours = examine(peer[1], port, parent)
             connection.close()
-            count += 1
-            write_count(count_file, count)
+            if ours:
+                count += 1
+                write_count(count_file, count)
     return 0
 
 
