@@ -6,8 +6,10 @@
 // word 0), then whole records, as many to one player as to the other; each record sent to a player
 // is one of the other player's whole records (or the empty record the relay starts with), taken in
 // stream order (superseded ones skipped), with only its result word changed: to 1 (won), or to 2
-// when an earlier record of the stream said 2; and no pair sent in one
-// cycle leaves a lost record without a won one beside it.
+// when an earlier record of the stream said 2, or when the player left (a close, a reset, or the
+// end of the script) before the match was decided, after which that player's well stays as it was
+// (its result lost, or won by the rules when the other player's loss follows); and no pair sent in
+// one cycle leaves a lost record without a won one beside it.
 //
 // The relay is used through MatchRelay's constructor, WaitForPlayers, RunCycle and MatchOver.
 
@@ -40,15 +42,14 @@ std::vector<std::uint8_t> StartingRecord() {
 }
 
 // A sent record may differ from its source only in its result word: by becoming 1 (the server's
-// rules), or 2 when a record of the same stream up to the source said 2 (a loss is never dropped
-// with the superseded record that carried it).
-bool SameBut(const std::uint8_t* sent, const std::uint8_t* source, bool lostBefore) {
+// rules), or 2. A 2 that no record of the stream up to the source said (`lostBefore`: a loss is
+// never dropped with the superseded record that carried it) is a player who left.
+bool SameBut(const std::uint8_t* sent, const std::uint8_t* source) {
     if (std::memcmp(sent, source, RECORD_BYTES - 4) != 0) {
         return false;
     }
     const std::int32_t result = WireWord(sent, RESULT_WORD);
-    return result == WireWord(source, RESULT_WORD) || result == WON ||
-           (result == LOST && lostBefore);
+    return result == WireWord(source, RESULT_WORD) || result == WON || result == LOST;
 }
 
 // Checks that every record sent to `receiver` is, in order, one of the whole records of
@@ -63,19 +64,30 @@ void CheckRelayedFrom(const std::vector<Arrival>& script, int sender, int receiv
     const std::vector<std::uint8_t>& sent = ScriptedSent(receiver);
     std::size_t source = 0;
     bool lostBefore = false; // whether a record of the stream up to `source` said 2
+    bool left = false;       // a record sent said 2 that no record of the stream had said
+    std::size_t leftAt = 0;  // the first record sent after the player left
     auto lostAt = [&](std::size_t index) {
         return WireWord(&sources[index * RECORD_BYTES], RESULT_WORD) == LOST;
     };
     for (std::size_t at = OPENING_BYTES; at < sent.size(); at += RECORD_BYTES) {
+        if (left) {
+            const std::int32_t result = WireWord(&sent[at], RESULT_WORD);
+            Check(std::memcmp(&sent[at], &sent[leftAt], RECORD_BYTES - 4) == 0 &&
+                      (result == LOST || result == WON),
+                  "the well of a player who left stays as it was");
+            continue;
+        }
         while (source < sourceCount) {
             lostBefore = lostBefore || lostAt(source);
-            if (SameBut(&sent[at], &sources[source * RECORD_BYTES], lostBefore)) {
+            if (SameBut(&sent[at], &sources[source * RECORD_BYTES])) {
                 break;
             }
             ++source;
         }
         Check(source < sourceCount,
               "each record sent is one of the other player's whole records, in order");
+        left = !lostBefore && WireWord(&sent[at], RESULT_WORD) == LOST;
+        leftAt = at;
     }
 }
 

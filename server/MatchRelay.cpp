@@ -34,13 +34,54 @@ void MatchRelay::WaitForPlayers() {
     NetListen(listenSocket, RELAY_LISTEN_BACKLOG);
     listeningPort.store(NetLocalPort(listenSocket));
     console.write(SERVER_STARTED_TEXT);
-    if (!AcceptPlayer(players[0], PLAYER1_CONNECTED_TEXT) ||
-        !AcceptPlayer(players[1], PLAYER2_CONNECTED_TEXT)) {
+    do {
+        if (!AcceptPlayer(players[0], PLAYER1_CONNECTED_TEXT)) {
+            return;
+        }
+    } while (!AwaitSecondClient());
+    if (!AcceptPlayer(players[1], PLAYER2_CONNECTED_TEXT)) {
         return;
     }
     SendStartWord(players[0].socket, SERVER_START_WORD);
     SendStartWord(players[1].socket, SERVER_START_WORD);
+    matchStarted = true;
     console.write(GAME_START_TEXT);
+}
+
+namespace {
+
+// How long one wait for a second client lasts before it is begun again; any length would do.
+constexpr int SECOND_CLIENT_WAIT_MS = 1000;
+
+} // namespace
+
+bool MatchRelay::AwaitSecondClient() {
+    // A player 1 who has gone is dropped here, so that the client who comes next gets an opponent
+    // who is there rather than a well that never moves. Its end is looked at before the listener:
+    // a leave that came before the next client's connection is then always seen first.
+    for (;;) {
+        NetWaitItem items[2];
+        items[0].socket = players[0].socket;
+        items[0].read = true;
+        items[1].socket = listenSocket;
+        items[1].read = true;
+        if (NetWait(items, 2, SECOND_CLIENT_WAIT_MS) < 0) {
+            return true; // the accept that follows fails and tells of it
+        }
+        if (items[0].readable) {
+            // A client whose wait for the start word has run out plays alone and sends records;
+            // they are kept for the match as any others.
+            ReadFrom(0);
+            if (!players[0].open) {
+                NetClose(players[0].socket);
+                players[0] = PlayerLink{};
+                return false;
+            }
+        }
+        if (items[1].readable) {
+            return true;
+        }
+    }
 }
 
 bool MatchRelay::AcceptPlayer(PlayerLink& player, std::string_view connectedText) {
@@ -76,8 +117,10 @@ bool MatchRelay::RunCycle() {
         console.write(NO_DATA_TEXT);
         return true;
     }
-    // Bytes that complete no record, or the end of a connection, relay nothing.
-    if (TakeOneRecord()) {
+    // Bytes that complete no record, or the end of a connection, relay nothing, unless that end
+    // has just decided the match.
+    const bool taken = TakeOneRecord();
+    if (taken || leaveUnrelayed) {
         RelayRecords();
     }
     return true;
@@ -114,7 +157,7 @@ MatchRelay::WaitOutcome MatchRelay::WaitForData() {
         if (WaitRound(deadline, readSomething) < 0) {
             return WaitOutcome::FAILED;
         }
-        if (readSomething || recordWaiting) {
+        if (readSomething || recordWaiting || leaveUnrelayed) {
             return WaitOutcome::DATA;
         }
         if (Clock::now() >= deadline) {
@@ -149,7 +192,7 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
             players[i].outbox.Flush(players[i].socket, now);
         }
         if (items[i].readable) {
-            ReadFrom(players[i]);
+            ReadFrom(i);
             readSomething = true;
         }
     }
@@ -157,8 +200,9 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
     return ready;
 }
 
-void MatchRelay::ReadFrom(PlayerLink& player) {
+void MatchRelay::ReadFrom(std::size_t index) {
     // Everything that has come, so that the newest record is the one relayed.
+    PlayerLink& player = players[index];
     std::array<std::uint8_t, 65536> chunk;
     for (std::size_t taken = 0; taken < RELAY_INTAKE_LIMIT_BYTES;) {
         std::ptrdiff_t count = NetRecvNow(player.socket, chunk.data(), chunk.size());
@@ -166,10 +210,7 @@ void MatchRelay::ReadFrom(PlayerLink& player) {
             return;
         }
         if (count <= 0) {
-            // Its last whole record stays waiting (or in relayMatch) and still goes to the other
-            // player; the piece of a record it had begun can never be completed.
-            player.open = false;
-            player.intake.DiscardPartial();
+            PlayerLeft(index);
             return;
         }
         player.intake.Feed(
@@ -179,15 +220,35 @@ void MatchRelay::ReadFrom(PlayerLink& player) {
 }
 
 void MatchRelay::LetGoOfStalled(Clock::time_point now) {
-    for (PlayerLink& player : players) {
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        PlayerLink& player = players[i];
         if (player.socket.IsValid() && player.outbox.StalledFor(now) >= settings.deadLinkLimit) {
             player.outbox.Close();
             NetClose(player.socket);
             player.socket = Socket{};
-            player.open = false;
-            player.intake.DiscardPartial();
+            PlayerLeft(i);
         }
     }
+}
+
+void MatchRelay::PlayerLeft(std::size_t index) {
+    PlayerLink& player = players[index];
+    player.open = false;
+    // The piece of a record it had begun can never be completed.
+    player.intake.DiscardPartial();
+    if (!matchStarted || matchOver) {
+        // Before the start nothing is at stake. After the decision its last whole record stays
+        // waiting (or in relayMatch) and still goes to the other player, as it stands.
+        return;
+    }
+    // Leaving an undecided match loses it, with the newest well the player sent. The rules are
+    // applied at once, so that a second leave found in the same wait is one after the decision.
+    if (player.intake.HasRecord()) {
+        relayMatch.records[index] = player.intake.Take();
+    }
+    relayMatch.records[index].result = ZONE_LOST;
+    matchOver = ApplyServerRules(relayMatch) || matchOver;
+    leaveUnrelayed = true;
 }
 
 bool MatchRelay::TakeOneRecord() {
@@ -207,6 +268,7 @@ bool MatchRelay::TakeOneRecord() {
 }
 
 void MatchRelay::RelayRecords() {
+    leaveUnrelayed = false;
     if (ApplyServerRules(relayMatch)) {
         matchOver = true;
     }

@@ -58,9 +58,11 @@ class MatchRelay {
 
     // Listens, accepts player 1 and sends it the speed byte, accepts player 2 and sends it the
     // speed byte, then sends the start word to player 1 and to player 2. Blocks in each accept for
-    // as long as it takes. A failed accept is told on the console, one character is read, and the
-    // call returns with that player's socket invalid, so the next RunCycle fails its wait. Call
-    // once, before the first RunCycle.
+    // as long as it takes. A player 1 whose connection ends (or is found dead) while it waits for
+    // player 2 is dropped, and the next client to connect takes its place as player 1: no match
+    // has begun, so nobody has won or lost. A failed accept is told on the console, one character
+    // is read, and the call returns with that player's socket invalid, so the next RunCycle fails
+    // its wait. Call once, before the first RunCycle.
     void WaitForPlayers();
 
     // One relay cycle: sleep, wait for data, take at most one whole record, apply the server rules,
@@ -73,6 +75,12 @@ class MatchRelay {
     // wait: what a player's socket does not take at once goes out later (RecordOutbox), also
     // during the wait for data. A player whose socket has taken nothing for deadLinkLimit while
     // bytes waited is let go: its connection is closed, and the other's records go on.
+    //
+    // A player who leaves an undecided match loses it: when its connection is found closed or
+    // failed (a reset, or the dead-link limit of NetLimitDeadLink), or it is let go, its newest
+    // whole record becomes its latest, with the result ZONE_LOST, and the server rules make the
+    // other player the winner. That cycle relays both records even when it took none, so the
+    // other player learns at once. A player who leaves a decided match changes nothing.
     bool RunCycle();
 
     // The port being listened on, 0 until WaitForPlayers listens (and when its bind failed).
@@ -98,10 +106,12 @@ class MatchRelay {
     enum class WaitOutcome { DATA, TIMED_OUT, FAILED };
 
     bool AcceptPlayer(PlayerLink& player, std::string_view connectedText);
+    bool AwaitSecondClient();
     WaitOutcome WaitForData();
     int WaitRound(std::chrono::steady_clock::time_point deadline, bool& readSomething);
-    void ReadFrom(PlayerLink& player);
+    void ReadFrom(std::size_t index);
     void LetGoOfStalled(std::chrono::steady_clock::time_point now);
+    void PlayerLeft(std::size_t index);
     bool TakeOneRecord();
     void RelayRecords();
 
@@ -113,6 +123,8 @@ class MatchRelay {
     std::array<PlayerLink, 2> players; // player 1 (record 0), then player 2 (record 1)
     MatchInfo relayMatch;
     bool matchOver = false;
-    std::size_t turn = 0; // whose record goes first while both players have one
+    bool matchStarted = false;   // both start words have gone out
+    bool leaveUnrelayed = false; // a leave has decided the match; no cycle has relayed it yet
+    std::size_t turn = 0;        // whose record goes first while both players have one
     std::atomic<std::uint16_t> listeningPort{0};
 };

@@ -82,6 +82,16 @@ bool ChildProcess::WaitForOutputEnding(std::string_view text, int timeoutMs) {
     return std::string_view(output).ends_with(text);
 }
 
+bool ChildProcess::WaitForOutputHolding(std::string_view text, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (output.find(text) == std::string::npos && Clock::now() < deadline) {
+        if (!ReadOutput(MillisecondsLeft(deadline))) {
+            break;
+        }
+    }
+    return output.find(text) != std::string::npos;
+}
+
 const std::string& ChildProcess::Output() {
     ReadOutput(0);
     return output;

@@ -26,6 +26,10 @@ class ChildProcess {
     // when it does.
     bool WaitForOutputEnding(std::string_view text, int timeoutMs);
 
+    // Reads output until everything captured so far holds `text`, at most timeoutMs; true when it
+    // does.
+    bool WaitForOutputHolding(std::string_view text, int timeoutMs);
+
     // Everything captured so far (also reads what is waiting in the pipe now).
     const std::string& Output();
 

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -63,7 +64,12 @@ class DeadLinkTest : public ::testing::Test {
         for (int seed = 1; Clock::now() < end && !done(); ++seed) {
             EXPECT_TRUE(SendZoneInfo(player2, MakePatternRecord(seed)));
             // Everything that has come, one record at a time.
-            for (int read = 0; read < 100 && RecvRecordWithin(player2, 50).has_value(); ++read) {
+            for (int read = 0; read < 100; ++read) {
+                std::optional<ZoneInfo> record = RecvRecordWithin(player2, 50);
+                if (!record) {
+                    break;
+                }
+                lastToPlayer2 = record;
                 lastRecord = Clock::now();
             }
             const double gapMs =
@@ -73,6 +79,7 @@ class DeadLinkTest : public ::testing::Test {
         return longestGapMs;
     }
 
+    std::optional<ZoneInfo> lastToPlayer2; // the record that player 2 was sent last
     NetLab lab{"i11"};
     std::unique_ptr<ChildProcess> server;
     std::unique_ptr<ChildProcess> client;
@@ -83,7 +90,7 @@ class DeadLinkTest : public ::testing::Test {
 
 } // namespace
 
-TEST_F(DeadLinkTest, ACutOffPlayerIsDroppedWithinThirtySecondsAndTheOtherPlaysOn) {
+TEST_F(DeadLinkTest, ACutOffPlayerIsDroppedWithinThirtySecondsAndTheOtherWinsAndPlaysOn) {
     player1 = ConnectFrom(PLAYER1_HOST);
     player2 = ConnectFrom(PLAYER2_HOST);
     ExpectStartWord(player1, RECEIVE_LIMIT_MS);
@@ -112,9 +119,12 @@ TEST_F(DeadLinkTest, ACutOffPlayerIsDroppedWithinThirtySecondsAndTheOtherPlaysOn
     EXPECT_LE(dropped - cut, 30s);
     EXPECT_LT(gapUntilDropMs, 2000.0);
 
-    // Player 2 still gets a record every cycle it sends one.
+    // Player 2 still gets a record every cycle it sends one: player 1's well (it sent none), lost.
     const double gapAfterMs = PlayAsPlayer2Until([] { return false; }, 3s);
     EXPECT_LT(gapAfterMs, 2000.0);
+    ASSERT_TRUE(lastToPlayer2.has_value());
+    EXPECT_TRUE(SameRecord(*lastToPlayer2, MakeEmptyZoneInfo(0, 0, ZONE_LOST)));
+    EXPECT_TRUE(server->WaitForOutputHolding("Game is over!", RECEIVE_LIMIT_MS));
     EXPECT_TRUE(server->IsRunning());
 }
 

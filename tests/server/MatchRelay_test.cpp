@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,29 +281,192 @@ TEST_F(RelayTest, NoDataWithinTheLimitIsToldAndRelaysNothing) {
     EXPECT_TRUE(StaysSilent(player2, SILENCE_MS));
 }
 
-TEST_F(RelayTest, PlayerLeavingBeforePlayerTwoConnectsIsNoLongerWaitedOn) {
+TEST_F(RelayTest, PlayerOneLeavingBeforeTheStartIsReplacedByTheNextClient) {
     StartRelay();
     Socket early = ConnectPlayer();
+    ASSERT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
     NetClose(early);
+    // The next client is player 1, and waits for an opponent as the first one did.
+    player1 = ConnectPlayer();
+    EXPECT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\nPlayer 1 is Connected\n",
+                                             RECEIVE_LIMIT_MS))
+        << console.Log();
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
+
     player2 = ConnectPlayer();
     opening.join();
+    ExpectStartWord(player1);
+    ExpectStartWord(player2);
+    EXPECT_EQ(console.Log(), "Server is started.\n"
+                             "Player 1 is Connected\n"
+                             "Player 1 is Connected\n"
+                             "Player 2 is Connected\n"
+                             "Game Start!\n");
+
+    // An ordinary match between the two who are there; nobody has won.
+    ASSERT_TRUE(SendZoneInfo(player1, MakePatternRecord(1)));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, MakePatternRecord(1));
+    ExpectRecord(player1, NOTHING_YET);
+    EXPECT_FALSE(relay->MatchOver());
+}
+
+TEST_F(RelayTest, RecordsOfAPlayerOneThatStartedAloneAreRelayedOnceTheMatchStarts) {
+    // A client whose wait for the start word ran out plays alone and sends records while the
+    // server still waits for player 2; it stays player 1.
+    StartRelay(30s);
+    player1 = ConnectPlayer();
+    ASSERT_TRUE(SendWhole(player1, RecordBytes({MakePatternRecord(1), MakePatternRecord(2)})));
+    ASSERT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
+    player2 = ConnectPlayer();
+    opening.join();
+    ExpectStartWord(player1);
     ExpectStartWord(player2);
     ASSERT_EQ(console.Log(), OPENING_LOG);
 
-    // The first cycle finds the end of player 1's connection and relays nothing; after that the
-    // relay waits for player 2 alone instead of finding player 1 readable every cycle.
     ASSERT_TRUE(relay->RunCycle());
-    EXPECT_EQ(CycleLog(), "");
-    ASSERT_TRUE(relay->RunCycle());
-    EXPECT_EQ(CycleLog(), "No date got.\n");
-
-    ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(2)));
-    ASSERT_TRUE(relay->RunCycle());
-    ExpectRecord(player2, NOTHING_YET);
-    EXPECT_EQ(CycleLog(), "No date got.\n" + SENT_LOG);
+    ExpectRecord(player2, MakePatternRecord(2));
+    ExpectRecord(player1, NOTHING_YET);
+    EXPECT_EQ(CycleLog(), SENT_LOG);
 }
 
-TEST_F(RelayTest, PlayerLeavingDuringRelayStillHasItsLastRecordRelayed) {
+namespace {
+
+enum class Leave { CLOSE, RESET, LET_GO };
+
+struct LeaveCase {
+    const char* name;
+    Leave leave;
+    std::size_t leaver; // 0 for player 1, 1 for player 2
+};
+
+// Every way a player's connection can end during play, for either player.
+const LeaveCase LEAVE_CASES[] = {
+    {"player 1 closes", Leave::CLOSE, 0},
+    {"player 2 closes", Leave::CLOSE, 1},
+    {"player 1 resets", Leave::RESET, 0},
+    {"player 2 resets", Leave::RESET, 1},
+    {"player 1 stops reading and is let go", Leave::LET_GO, 0},
+    {"player 2 stops reading and is let go", Leave::LET_GO, 1},
+};
+
+// Names each case in the test's output.
+void PrintTo(const LeaveCase& leaveCase, std::ostream* out) {
+    *out << leaveCase.name;
+}
+
+constexpr std::chrono::milliseconds SHORT_DEAD_LINK_LIMIT{1000};
+
+class LeaveTest : public RelayTest, public ::testing::WithParamInterface<LeaveCase> {
+  protected:
+    // Both players connected, each with a small receive buffer, as a hung client's soon is full.
+    void OpenMatchWithSmallBuffers() {
+        relay = std::make_unique<MatchRelay>(
+            RelaySettings{0, 300ms, SHORT_DEAD_LINK_LIMIT}, console.Bind(),
+            [this](std::chrono::milliseconds time) { sleeps.push_back(time); });
+        opening = std::thread([this] { relay->WaitForPlayers(); });
+        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_NE(relay->ListeningPort(), 0);
+        for (Socket* player : {&player1, &player2}) {
+            *player = NetOpenTcp();
+            ASSERT_TRUE(NetSetReceiveBuffer(*player, 4096));
+            ASSERT_TRUE(NetConnect(*player, "127.0.0.1", relay->ListeningPort()));
+            ExpectSpeedByte(*player, RECEIVE_LIMIT_MS);
+        }
+        opening.join();
+        ExpectStartWord(player1);
+        ExpectStartWord(player2);
+        ASSERT_EQ(console.Log(), OPENING_LOG);
+    }
+
+    Socket& Player(std::size_t index) { return index == 0 ? player1 : player2; }
+
+    // The leaver has stopped reading; the other player sends a record and reads what it is sent,
+    // cycle after cycle, until the relay has let the leaver go (at most 10 s) and nothing more
+    // comes. The last record the other player was sent.
+    std::optional<ZoneInfo> StayUntilLetGo(std::size_t leaver) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        std::optional<ZoneInfo> last;
+        for (int seed = 100; !relay->PlayerGone(leaver) && std::chrono::steady_clock::now() < end;
+             ++seed) {
+            EXPECT_TRUE(SendZoneInfo(Player(1 - leaver), MakePatternRecord(seed)));
+            EXPECT_TRUE(relay->RunCycle());
+            last = RecvRecordWithin(Player(1 - leaver), RECEIVE_LIMIT_MS);
+            EXPECT_TRUE(last.has_value());
+        }
+        EXPECT_TRUE(relay->PlayerGone(leaver)) << "not let go within 10 s";
+        for (int read = 0; read < 100; ++read) {
+            std::optional<ZoneInfo> more = RecvRecordWithin(Player(1 - leaver), SILENCE_MS);
+            if (!more) {
+                break;
+            }
+            last = more;
+        }
+        return last;
+    }
+};
+
+} // namespace
+
+TEST_P(LeaveTest, APlayerWhoLeavesDuringPlayLosesWithItsLastWellAndTheOtherIsToldAtOnce) {
+    const LeaveCase& leaveCase = GetParam();
+    SCOPED_TRACE(leaveCase.name);
+    const std::size_t leaver = leaveCase.leaver;
+    const std::size_t stayer = 1 - leaver;
+    OpenMatchWithSmallBuffers();
+    const ZoneInfo lastOfLeaver = MakePatternRecord(1);
+    const ZoneInfo ofStayer = MakePatternRecord(2);
+    ASSERT_TRUE(SendZoneInfo(Player(leaver), lastOfLeaver));
+    ASSERT_TRUE(relay->RunCycle());
+    ASSERT_TRUE(SendZoneInfo(Player(stayer), ofStayer));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(Player(stayer), lastOfLeaver);
+    ExpectRecord(Player(stayer), lastOfLeaver);
+    if (leaveCase.leave == Leave::CLOSE) {
+        // Read up: closing with nothing unread ends the connection in order.
+        ExpectRecord(Player(leaver), NOTHING_YET);
+        ExpectRecord(Player(leaver), ofStayer);
+    } else {
+        // Closing with bytes unread resets the connection.
+        ASSERT_TRUE(ReadableWithin(Player(leaver), RECEIVE_LIMIT_MS));
+    }
+    const std::string before = CycleLog();
+    ASSERT_EQ(before, SENT_LOG + SENT_LOG);
+
+    if (leaveCase.leave == Leave::LET_GO) {
+        // The last record the stayer is sent is the leaver's well, lost.
+        const std::optional<ZoneInfo> last = StayUntilLetGo(leaver);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_TRUE(SameRecord(*last, WithResult(lastOfLeaver, ZONE_LOST)));
+        EXPECT_TRUE(SeesEndWithin(Player(leaver), RECEIVE_LIMIT_MS));
+    } else {
+        NetClose(Player(leaver));
+        Player(leaver) = Socket{};
+        // The cycle that finds the end relays at once, though it took no record.
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(Player(stayer), WithResult(lastOfLeaver, ZONE_LOST));
+        EXPECT_EQ(CycleLog(), before + OVER_LOG);
+    }
+    EXPECT_TRUE(relay->MatchOver());
+    EXPECT_EQ(relay->RelayMatch().records[leaver].result, ZONE_LOST);
+    EXPECT_EQ(relay->RelayMatch().records[stayer].result, ZONE_WON);
+
+    // The stayer plays on as the winner of a decided match.
+    const ZoneInfo later = MakePatternRecord(3);
+    ASSERT_TRUE(SendZoneInfo(Player(stayer), later));
+    const std::string beforeLater = CycleLog();
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(Player(stayer), WithResult(lastOfLeaver, ZONE_LOST));
+    EXPECT_TRUE(SameRecord(relay->RelayMatch().records[stayer], WithResult(later, ZONE_WON)));
+    EXPECT_EQ(CycleLog(), beforeLater + OVER_LOG);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEnd, LeaveTest, ::testing::ValuesIn(LEAVE_CASES));
+
+TEST_F(RelayTest, PlayerLeavingMidRecordLosesWithItsLastWholeWell) {
     OpenMatch();
     const ZoneInfo last1 = MakePatternRecord(1);
     ASSERT_TRUE(SendZoneInfo(player1, last1));
@@ -309,25 +474,54 @@ TEST_F(RelayTest, PlayerLeavingDuringRelayStillHasItsLastRecordRelayed) {
     ExpectRecord(player2, last1);
     ExpectRecord(player1, NOTHING_YET);
 
-    // Player 1 leaves halfway through its next record; that piece is never relayed.
+    // Player 1 sends one more whole record and half of the next, and leaves.
+    const ZoneInfo newest1 = MakePatternRecord(8);
     const ZoneInfoWire piece = EncodeZoneInfo(MakePatternRecord(9));
+    ASSERT_TRUE(SendZoneInfo(player1, newest1));
     ASSERT_TRUE(SendWhole(player1, std::span(piece).first(500)));
     NetClose(player1);
     player1 = Socket{};
-    // One cycle takes in the piece and the end of the connection.
+    // One cycle takes in the record, the piece and the end of the connection.
     ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, WithResult(newest1, ZONE_LOST));
     // Every record now goes to a closed connection as well; the relay (and this process) goes on.
-    for (int seed = 2; seed < 7; ++seed) {
+    for (int seed = 2; seed < 5; ++seed) {
         ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(seed)));
         ASSERT_TRUE(relay->RunCycle());
-        ExpectRecord(player2, last1);
+        ExpectRecord(player2, WithResult(newest1, ZONE_LOST));
     }
     ASSERT_TRUE(relay->RunCycle());
-    EXPECT_EQ(CycleLog(),
-              SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG + "No date got.\n");
+    EXPECT_EQ(CycleLog(), SENT_LOG + OVER_LOG + OVER_LOG + OVER_LOG + OVER_LOG + "No date got.\n");
 }
 
-TEST_F(RelayTest, BothPlayersGoneWaitsTheLimitEachCycle) {
+TEST_F(RelayTest, PlayerLeavingAfterTheMatchIsDecidedChangesNothing) {
+    OpenMatch();
+    // Player 2 tops out, which makes player 1 the winner; then the winner leaves.
+    const ZoneInfo won1 = MakePatternRecord(1, ZONE_WON);
+    const ZoneInfo lost2 = MakePatternRecord(2, ZONE_LOST);
+    ASSERT_TRUE(SendZoneInfo(player2, lost2));
+    ASSERT_TRUE(relay->RunCycle());
+    ASSERT_TRUE(SendZoneInfo(player1, won1));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player1, lost2);
+    ExpectRecord(player1, lost2);
+    ExpectRecord(player2, WithResult(NOTHING_YET, ZONE_WON));
+    ExpectRecord(player2, won1);
+    NetClose(player1);
+    player1 = Socket{};
+
+    // The end is found and relays nothing; the winner's last record stays the winner's.
+    ASSERT_TRUE(relay->RunCycle());
+    EXPECT_TRUE(StaysSilent(player2, SILENCE_MS));
+    ASSERT_TRUE(SendZoneInfo(player2, lost2));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, won1);
+    EXPECT_EQ(relay->RelayMatch().records[0].result, ZONE_WON);
+    EXPECT_EQ(relay->RelayMatch().records[1].result, ZONE_LOST);
+    EXPECT_EQ(CycleLog(), OVER_LOG + OVER_LOG + OVER_LOG);
+}
+
+TEST_F(RelayTest, BothPlayersGoneDecideOnceAndThenWaitTheLimitEachCycle) {
     OpenMatch();
     NetClose(player1);
     NetClose(player2);
@@ -336,11 +530,11 @@ TEST_F(RelayTest, BothPlayersGoneWaitsTheLimitEachCycle) {
     for (int cycle = 0; cycle < 4; ++cycle) {
         ASSERT_TRUE(relay->RunCycle());
     }
-    // One or two cycles notice the ends; every later one is a full wait with nothing to relay.
-    const std::string log = CycleLog();
-    EXPECT_TRUE(log == "No date got.\nNo date got.\nNo date got.\n" ||
-                log == "No date got.\nNo date got.\n")
-        << log;
+    // The first end found decides the match, once; every later cycle is a full wait with nothing
+    // to relay. Player 1's end is looked at first when both are there.
+    EXPECT_EQ(CycleLog(), OVER_LOG + "No date got.\nNo date got.\nNo date got.\n");
+    EXPECT_EQ(relay->RelayMatch().records[0].result, ZONE_LOST);
+    EXPECT_EQ(relay->RelayMatch().records[1].result, ZONE_WON);
 }
 
 TEST_F(RelayTest, AThirdClientIsNeverAcceptedNorSentAnything) {

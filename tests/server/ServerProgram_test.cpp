@@ -149,21 +149,55 @@ TEST_F(ServerProgramTest, OpensTheMatchAndRelaysRecordsWithTheResultRules) {
     ExpectRecord(player1, playing2);
 }
 
-TEST_F(ServerProgramTest, KeepsRelayingToThePlayerThatStays) {
+TEST_F(ServerProgramTest, APlayerWhoLeavesLosesAndTheOneWhoStaysIsToldAtOnce) {
     OpenMatch();
     const ZoneInfo last1 = MakePatternRecord(1);
     ASSERT_TRUE(SendZoneInfo(player1, last1));
     ExpectRecord(player2, last1);
+    ExpectRecord(player1, MakeEmptyZoneInfo(0, 0, ZONE_PLAYING));
+    ASSERT_TRUE(server.WaitForOutputEnding(SENT, RECEIVE_LIMIT_MS));
     NetClose(player1);
     player1 = Socket{};
+    // Player 2 sends nothing: finding the end is enough to send it player 1's well, lost.
+    ZoneInfo lost1 = last1;
+    lost1.result = ZONE_LOST;
+    ExpectRecord(player2, lost1);
+    ASSERT_TRUE(server.WaitForOutputEnding(SENT, Server().startLimitMs));
+    EXPECT_EQ(server.Output(), OPENING + SENT + "Game is over!" + Server().pausePrompt + SENT);
+
     // Every one of these also goes to the closed connection, which must not end the server.
-    for (int seed = 2; seed < 8; ++seed) {
+    for (int seed = 2; seed < 6; ++seed) {
         ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(seed)));
-        ExpectRecord(player2, last1);
+        ExpectRecord(player2, lost1);
     }
-    ASSERT_TRUE(server.WaitForOutputEnding(SENT + SENT + SENT + SENT + SENT + SENT + SENT,
-                                           RECEIVE_LIMIT_MS));
     EXPECT_TRUE(server.IsRunning());
+}
+
+TEST_F(ServerProgramTest, APlayerOneWhoLeavesBeforeTheStartIsReplacedByTheNextClient) {
+    ASSERT_TRUE(portFreeAtStart) << "port " << MATCH_PORT << " stayed held by an earlier server";
+    ASSERT_TRUE(server.WaitForOutputEnding(Line("Server is started."), Server().startLimitMs));
+    Socket early = ConnectPlayer();
+    ASSERT_TRUE(server.WaitForOutputEnding(Line("Player 1 is Connected"), RECEIVE_LIMIT_MS));
+    NetClose(early);
+    player1 = ConnectPlayer();
+    ASSERT_TRUE(server.WaitForOutputEnding(
+        Line("Player 1 is Connected") + Line("Player 1 is Connected"), RECEIVE_LIMIT_MS))
+        << server.Output();
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS));
+    player2 = ConnectPlayer();
+    ExpectStartWord(player1);
+    ExpectStartWord(player2);
+    ASSERT_TRUE(server.WaitForOutputEnding(Line("Game Start!"), RECEIVE_LIMIT_MS));
+
+    // Nobody has won: records pass with their results as sent.
+    const ZoneInfo fromPlayer1 = MakePatternRecord(1);
+    ASSERT_TRUE(SendZoneInfo(player1, fromPlayer1));
+    ExpectRecord(player2, fromPlayer1);
+    ExpectRecord(player1, MakeEmptyZoneInfo(0, 0, ZONE_PLAYING));
+    ASSERT_TRUE(server.WaitForOutputEnding(SENT, RECEIVE_LIMIT_MS));
+    EXPECT_EQ(server.Output(), Line("Server is started.") + Line("Player 1 is Connected") +
+                                   Line("Player 1 is Connected") + Line("Player 2 is Connected") +
+                                   Line("Game Start!") + SENT);
 }
 
 TEST_F(ServerProgramTest, SecondServerOnTheTakenPortEndsWithStatusOne) {
