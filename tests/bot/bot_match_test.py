@@ -6,7 +6,9 @@
 2. A scripted player (player 1) that never tops out plays against a bot and reads every record the
    server relays from the bot: each has zone id 0, cells 0..6 or 255 and a result 0, 1 or 2 that
    never goes back from 2 to 0; the bot's well changes as it plays, and it ends by topping out.
-3. A scripted server that misbehaves: an extreme speed byte, records with cells and results out of
+3. A scripted player (player 1) plays against a bot for a few seconds and then leaves: the bot
+   must say that it won and end with status 0, and the server that the match is over.
+4. A scripted server that misbehaves: an extreme speed byte, records with cells and results out of
    range cut into odd pieces, then a record saying the opponent lost (the bot must say it won), or
    a connection closed in the middle of a record (the bot must say there is no winner). The bot
    ends with status 0 either way.
@@ -163,6 +165,43 @@ def relayed_records(bin_dir):
         server.stop()
 
 
+def opponent_leaves(bin_dir):
+    server = Server(bin_dir)
+    bot = None
+    sock = None
+    try:
+        server.wait_for("Server is started.\n", 10)
+        sock = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+        check(recv_exact(sock, 1, time.monotonic() + 10) == b"\x00", "the speed byte is not 0")
+        bot = start_bot(bin_dir, 41)
+        check(recv_exact(sock, 4, time.monotonic() + 20) == b"\x00" * 4, "the start word is not 0")
+        received = 0
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            sock.sendall(own_record())
+            ready, _, _ = select.select([sock], [], [], 0.05)
+            if ready:
+                chunk = sock.recv(65536)
+                check(chunk, "the server closed the connection during the match")
+                received += len(chunk)
+        check(received >= 10 * RECORD_BYTES, "the scripted player got only %d bytes of the bot's "
+              "records in 3 s" % received)
+        check(bot.poll() is None, "the bot ended while its opponent was still there")
+        sock.close()
+        sock = None
+        line = finish_bot(bot, 15, "the bot whose opponent left")
+        check(line == "Winner: bot\n", "the bot whose opponent left says %r" % line)
+        server.wait_for("Game is over!", 10)
+        print("opponent leaves: the bot says %r" % line.strip())
+    finally:
+        if sock:
+            sock.close()
+        if bot and bot.poll() is None:
+            bot.kill()
+            bot.wait(10)
+        server.stop()
+
+
 def hostile_server(bin_dir, ending):
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -218,6 +257,7 @@ def main():
         if args.other_bot:
             return 0
         relayed_records(bin_dir)
+        opponent_leaves(bin_dir)
         hostile_server(bin_dir, "lost")
         hostile_server(bin_dir, "cut")
     except Failure as failure:
