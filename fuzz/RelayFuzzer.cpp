@@ -133,6 +133,12 @@ void CheckOpeningAndPairs(const std::vector<Arrival>& script, bool matchOver) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<Arrival> script = ParseArrivals(data, size, 2);
+    // A script without arrivals is over before the opening, and every peer has then closed: the
+    // relay would drop each player 1 it accepts and accept the next one for ever, as a server does
+    // whose every player 1 leaves before player 2 comes.
+    if (script.empty()) {
+        return 0;
+    }
     std::size_t bytes = 0;
     for (const Arrival& arrival : script) {
         bytes += arrival.bytes.size();

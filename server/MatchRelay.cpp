@@ -34,63 +34,42 @@ void MatchRelay::WaitForPlayers() {
     NetListen(listenSocket, RELAY_LISTEN_BACKLOG);
     listeningPort.store(NetLocalPort(listenSocket));
     console.write(SERVER_STARTED_TEXT);
-    do {
-        if (!AcceptPlayer(players[0], PLAYER1_CONNECTED_TEXT)) {
-            return;
-        }
-    } while (!AwaitSecondClient());
-    if (!AcceptPlayer(players[1], PLAYER2_CONNECTED_TEXT)) {
+    if (!AcceptPlayer(players[0])) {
         return;
     }
+    TakePlayer(players[0], PLAYER1_CONNECTED_TEXT);
+    for (;;) {
+        if (!AcceptPlayer(players[1])) {
+            return;
+        }
+        if (PlayerOneStillThere()) {
+            break;
+        }
+        // The newcomer takes the place of a player 1 who has gone, and waits for an opponent
+        // who is there rather than a well that never moves.
+        NetClose(players[0].socket);
+        players[0] = PlayerLink{};
+        std::swap(players[0], players[1]);
+        TakePlayer(players[0], PLAYER1_CONNECTED_TEXT);
+    }
+    TakePlayer(players[1], PLAYER2_CONNECTED_TEXT);
     SendStartWord(players[0].socket, SERVER_START_WORD);
     SendStartWord(players[1].socket, SERVER_START_WORD);
     matchStarted = true;
     console.write(GAME_START_TEXT);
 }
 
-namespace {
-
-// How long one wait for a second client lasts before it is begun again; any length would do.
-constexpr int SECOND_CLIENT_WAIT_MS = 1000;
-
-} // namespace
-
-bool MatchRelay::AwaitSecondClient() {
-    // A player 1 who has gone is dropped here, so that the client who comes next gets an opponent
-    // who is there rather than a well that never moves. Its end is looked at before the listener:
-    // a leave that came before the next client's connection is then always seen first.
-    for (;;) {
-        NetWaitItem items[2];
-        items[0].socket = players[0].socket;
-        items[0].read = true;
-        items[1].socket = listenSocket;
-        items[1].read = true;
-        if (NetWait(items, 2, SECOND_CLIENT_WAIT_MS) < 0) {
-            return true; // the accept that follows fails and tells of it
-        }
-        if (items[0].readable) {
-            // A client whose wait for the start word has run out plays alone and sends records;
-            // they are kept for the match as any others.
-            ReadFrom(0);
-            if (!players[0].open) {
-                NetClose(players[0].socket);
-                players[0] = PlayerLink{};
-                return false;
-            }
-        }
-        if (items[1].readable) {
-            return true;
-        }
-    }
-}
-
-bool MatchRelay::AcceptPlayer(PlayerLink& player, std::string_view connectedText) {
+bool MatchRelay::AcceptPlayer(PlayerLink& player) {
     player.socket = NetAccept(listenSocket);
     if (!player.socket.IsValid()) {
         console.write(ACCEPT_ERROR_TEXT);
         console.readChar();
         return false;
     }
+    return true;
+}
+
+void MatchRelay::TakePlayer(PlayerLink& player, std::string_view connectedText) {
     console.write(connectedText);
     // Not examined: without these a dead link is noticed late, but the match works the same.
     NetLimitDeadLink(
@@ -102,7 +81,16 @@ bool MatchRelay::AcceptPlayer(PlayerLink& player, std::string_view connectedText
     NetSendWithoutDelay(player.socket);
     // Player 1 gets its speed byte at once and then waits for the start word.
     SendSpeedByte(player.socket, SERVER_SPEED);
-    return true;
+}
+
+bool MatchRelay::PlayerOneStillThere() {
+    // Looked at once the next client has connected, without waiting: an end that came before
+    // that connection is there to be found. The listener is never waited on together with a
+    // player's socket, as wine keeps the port of a program killed in such a wait held long after
+    // its end. Records of a player 1 whose wait for the start word has run out (it plays alone)
+    // are taken in here and kept for the match.
+    ReadFrom(0);
+    return players[0].open;
 }
 
 bool MatchRelay::RunCycle() {

@@ -58,8 +58,8 @@ class MatchRelay {
 
     // Listens, accepts player 1 and sends it the speed byte, accepts player 2 and sends it the
     // speed byte, then sends the start word to player 1 and to player 2. Blocks in each accept for
-    // as long as it takes. A player 1 whose connection ends (or is found dead) while it waits for
-    // player 2 is dropped, and the next client to connect takes its place as player 1: no match
+    // as long as it takes. A player 1 whose connection has ended (or was found dead) by the time
+    // the next client connects is dropped, and that client takes its place as player 1: no match
     // has begun, so nobody has won or lost. A failed accept is told on the console, one character
     // is read, and the call returns with that player's socket invalid, so the next RunCycle fails
     // its wait. Call once, before the first RunCycle.
@@ -105,8 +105,9 @@ class MatchRelay {
 
     enum class WaitOutcome { DATA, TIMED_OUT, FAILED };
 
-    bool AcceptPlayer(PlayerLink& player, std::string_view connectedText);
-    bool AwaitSecondClient();
+    bool AcceptPlayer(PlayerLink& player);
+    void TakePlayer(PlayerLink& player, std::string_view connectedText);
+    bool PlayerOneStillThere();
     WaitOutcome WaitForData();
     int WaitRound(std::chrono::steady_clock::time_point deadline, bool& readSomething);
     void ReadFrom(std::size_t index);

@@ -162,7 +162,10 @@ TEST_F(ServerProgramTest, APlayerWhoLeavesLosesAndTheOneWhoStaysIsToldAtOnce) {
     ZoneInfo lost1 = last1;
     lost1.result = ZONE_LOST;
     ExpectRecord(player2, lost1);
-    ASSERT_TRUE(server.WaitForOutputEnding(SENT, Server().startLimitMs));
+    // The output already ends with a line of the cycle before; the pause may start a program.
+    ASSERT_TRUE(server.WaitForOutputEnding("Game is over!" + Server().pausePrompt + SENT,
+                                           Server().startLimitMs))
+        << server.Output();
     EXPECT_EQ(server.Output(), OPENING + SENT + "Game is over!" + Server().pausePrompt + SENT);
 
     // Every one of these also goes to the closed connection, which must not end the server.
