@@ -86,8 +86,6 @@ class Match:
               "the client reported:\n%s" % self.client.stderr()[-4000:])
 
     def stop(self):
-        with open(os.path.join(self.log_dir, "server.stderr"), "w") as f:
-            f.write(self.server.output())
         if self.bot and self.bot.poll() is None:
             self.bot.kill()
             self.bot.wait(10)
@@ -188,7 +186,7 @@ def main():
                         match.stop()
                         match = None
                     report_failure("%s: %s" % (scenario.__name__, failure), log_dir,
-                                   ("client", "bot", "server"))
+                                   ("bot",))
                     return 1
                 finally:
                     if match:
