@@ -64,10 +64,14 @@ ServerLineStatus ParseWithPort(std::string_view line, std::size_t colon, ServerL
     return ServerLineStatus::OK;
 }
 
-// A bare address: as many characters as the longest address, blanks at their end cut.
+// A bare address: as many characters as the longest address, blanks at their end cut. The line
+// is trimmed already, so it does not begin with a blank.
 ServerLine BareAddress(std::string_view line) {
-    return ServerLine{std::string(Trimmed(line.substr(0, SERVER_ADDRESS_MAX_CHARS))), MATCH_PORT,
-                      false, false};
+    std::string_view address = line.substr(0, SERVER_ADDRESS_MAX_CHARS);
+    while (!address.empty() && IsBlankOrLineEnd(address.back())) {
+        address.remove_suffix(1);
+    }
+    return ServerLine{std::string(address), MATCH_PORT, false, false};
 }
 
 } // namespace

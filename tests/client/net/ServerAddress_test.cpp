@@ -145,6 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"AddressWithLongComment", "192.168.1.20    the server", OK, "192.168.1.20", 3003,
                  false},
         LineCase{"BlankInName", "game box", OK, "game box", 3003, false},
+        LineCase{"ByteOrderMarkAfterBlanksStays", "\r\r\xEF\xBB\xBF", OK, "\xEF\xBB\xBF", 3003,
+                 false},
         LineCase{"ShortForm", "127.1", OK, "127.1", 3003, false}),
     [](const ::testing::TestParamInfo<LineCase>& param) { return param.param.name; });
 
