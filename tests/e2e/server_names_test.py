@@ -12,6 +12,7 @@ DNS server, as the namespace has no route to one. In there:
     right;
   - two bots, one with "gamebox.test" in its Config.txt and one with --server localhost, play a
     match on the second, which the first never sees;
+  - a server with a bad --port ends with status 2 and prints its usage;
   - a client and a bot whose line cannot be used (a name the hosts file lacks, a bad port) end
     with status 1 and one message naming the line; a bare address that does not convert ends the
     client with status 1 and no message, and so does a server that is not there.
@@ -202,6 +203,15 @@ def run(bin_dir, log_dir, wine):
                 ("a port out of range", "gamebox.test:70000", True),
                 ("port zero", "%s:0" % SERVER_ADDRESS, True)):
             expect_refused(lab, xvfb, name, line, says)
+        for args in (["--port", "0"], ["--port", "65536"], ["--port"], ["4567"]):
+            server = PortServer(lab.programs, bin_dir, args)
+            lab.processes.append(server.process)
+            status = wait_exit(server.process, lab.programs.start_seconds, "server %s" % args)
+            check(status == 2, "server %s: status %s, output %r" % (args, status, server.output()))
+            # The output is read by a thread of its own, which may still be at it.
+            wait_until(lambda: "usage: server [--port N]" in server.output(), 10,
+                       "server %s printed no usage: %r" % (args, server.output()))
+        print("ok: a server with a bad --port or argument ends with status 2 and its usage")
         client = lab.client("bare-client", xvfb, "10.213.0.300\n")
         status = client.wait_exit(lab.programs.start_seconds)
         check(status == 1 and client.stderr() == "",
