@@ -35,20 +35,37 @@ TEST_P(ReadServerLineFrom, TheFirstLineAsItIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadServerLineFrom,
-    ::testing::Values(
-        ReadCase{"plain", "127.0.0.1\n", "127.0.0.1\n"},
-        ReadCase{"no_line_end", "10.0.0.2", "10.0.0.2"},
-        ReadCase{"further_lines", "10.1.1.1\n10.2.2.2\n", "10.1.1.1\n"},
-        ReadCase{"windows_line_end", "gamebox.local:4000\r\n", "gamebox.local:4000\r\n"},
-        ReadCase{"byte_order_mark",
-                 "\xEF\xBB\xBF"
-                 "localhost\n",
-                 "\xEF\xBB\xBF"
-                 "localhost\n"},
-        ReadCase{"empty", "", ""}, ReadCase{"empty_line", "\nlocalhost\n", "\n"},
-        ReadCase{"nul", std::string("1.2.3.4\0junk\n", 13), "1.2.3.4"},
-        ReadCase{"cut_after_300", std::string(310, 'b') + "\n", std::string(300, 'b')}),
+    ::testing::Values(ReadCase{"plain", "127.0.0.1\n", "127.0.0.1\n"},
+                      ReadCase{"no_line_end", "10.0.0.2", "10.0.0.2"},
+                      ReadCase{"further_lines", "10.1.1.1\n10.2.2.2\n", "10.1.1.1\n"},
+                      ReadCase{"byte_order_mark",
+                               "\xEF\xBB\xBF"
+                               "localhost\n",
+                               "\xEF\xBB\xBF"
+                               "localhost\n"},
+                      ReadCase{"empty", "", ""}, ReadCase{"empty_line", "\nlocalhost\n", "\n"},
+                      ReadCase{"nul", std::string("1.2.3.4\0junk\n", 13), "1.2.3.4"},
+                      ReadCase{"cut_after_300", std::string(310, 'b') + "\n",
+                               std::string(300, 'b')}),
     [](const ::testing::TestParamInfo<ReadCase>& param) { return param.param.name; });
+
+// Text mode turns "\r\n" into "\n" on Windows only, so the line read differs; what the parser
+// makes of it does not.
+TEST(ReadServerLine, AWindowsLineEndIsNoPartOfTheServer) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / "config_windows_line_end.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "gamebox.local:4000\r\nsecond line\r\n";
+    }
+    std::string line;
+    ASSERT_TRUE(ReadServerLine(path.string().c_str(), line));
+    std::filesystem::remove(path);
+    ServerLine server;
+    ASSERT_EQ(ParseServerLine(line, server), ServerLineStatus::OK);
+    EXPECT_EQ(server.host, "gamebox.local");
+    EXPECT_EQ(server.port, 4000);
+}
 
 TEST(ReadServerLine, AMissingFileIsAFailure) {
     std::string line;
