@@ -33,7 +33,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from match_test import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check,  # noqa: E402
-                        filled, opponent_grid, report_failure, wait_until)
+                        filled, opponent_grid, report_failure, started_programs, wait_until)
 
 SERVER_ADDRESS = "10.213.0.1"
 HOSTS_FILE = "127.0.0.1 localhost\n%s gamebox.test\n" % SERVER_ADDRESS
@@ -63,7 +63,8 @@ class Programs:
 
 
 class PortServer(Server):
-    """The server program with a command line, its output collected as Server collects it."""
+    """The server program with a command line, its output collected as Server collects it and
+    reported with the other programs' on a failure."""
 
     def __init__(self, programs, bin_dir, args):
         self.text = b""
@@ -72,6 +73,7 @@ class PortServer(Server):
                                         env=programs.env(), stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         threading.Thread(target=self._read, daemon=True).start()
+        started_programs.append((" ".join(["server"] + args), self.output))
 
 
 class Lab:
@@ -79,7 +81,7 @@ class Lab:
 
     def __init__(self, programs, bin_dir, work, log_dir):
         self.programs, self.bin_dir, self.work, self.log_dir = programs, bin_dir, work, log_dir
-        self.processes, self.servers, self.logs = [], {}, []
+        self.processes, self.logs = [], []
 
     def folder(self, config):
         """A player's folder: the programs, image/ and a Config.txt with the given text."""
@@ -92,9 +94,8 @@ class Lab:
                 f.write(config)
         return folder
 
-    def server(self, name, args):
+    def server(self, args):
         server = PortServer(self.programs, self.bin_dir, args)
-        self.servers[name] = server
         self.processes.append(server.process)
         server.wait_for("Server is started.", self.programs.start_seconds)
         return server
@@ -129,10 +130,9 @@ class Lab:
                 process.wait(10)
 
     def report(self, failure):
+        """The failure, and the last lines of what every program printed: the servers and clients
+        (match_test keeps them), and the bots (their logs)."""
         report_failure(failure, self.log_dir, self.logs)
-        for name, server in self.servers.items():
-            print("--- server %s output:\n%s" % (name, "\n".join(server.output().splitlines()[-50:])),
-                  file=sys.stderr)
 
 
 def wait_exit(process, seconds, what):
@@ -164,8 +164,8 @@ def expect_refused(lab, xvfb, name, line, says):
 
 def match_by_name_and_port(lab, xvfb):
     """A client and a bot on the server at gamebox.test:4567, two bots on the one at 3003."""
-    other = lab.server("port4567", ["--port", str(OTHER_PORT)])
-    default = lab.server("default", [])
+    other = lab.server(["--port", str(OTHER_PORT)])
+    default = lab.server([])
     start = lab.programs.start_seconds
     client = lab.client("named-client", xvfb, "gamebox.test:%d\r\n" % OTHER_PORT)
     other.wait_for("Player 1 is Connected", start)
