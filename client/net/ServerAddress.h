@@ -36,8 +36,8 @@ constexpr std::size_t SERVER_LINE_READ_CHARS = 300;
 
 // Reads the first line of the file as text mode gives it (on Windows a "\r\n" comes as "\n"): at
 // most SERVER_LINE_READ_CHARS characters, up to and including its '\n' when that comes within
-// them, up to the first NUL character. False when the
-// file cannot be opened; an empty file gives true and an empty line.
+// them, up to the first NUL character. False when the file cannot be opened; an empty file gives
+// true and an empty line.
 bool ReadServerLine(const char* path, std::string& line);
 
 enum class ServerLineStatus {
