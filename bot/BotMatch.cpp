@@ -5,6 +5,7 @@
 #include "bot/OpponentInbox.h"
 #include "bot/Strength.h"
 #include "client/core/MatchRecords.h"
+#include "client/net/ServerDial.h"
 #include "client/net/ServerLink.h"
 #include "client/rules/Zone.h"
 #include "platform/Socket.h"
@@ -30,10 +31,10 @@ constexpr double LINGER_SECONDS = 1.0;
 enum class Opening { STARTED, CLOSED, FAILED };
 
 bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
-    std::string address;
+    std::string line;
     if (options.server) {
-        address = *options.server;
-    } else if (!ReadServerAddress(CONFIG_FILE_NAME, address)) {
+        line = *options.server;
+    } else if (!ReadServerLine(CONFIG_FILE_NAME, line)) {
         problem = "bot: no --server given and no Config.txt in the current directory\n";
         return false;
     }
@@ -41,8 +42,15 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
     // As the client's link: a server that vanished is noticed, and records go out at once.
     NetLimitDeadLink(socket, SERVER_DEAD_LINK_SECONDS);
     NetSendWithoutDelay(socket);
-    if (!NetConnect(socket, address.c_str(), MATCH_PORT)) {
-        problem = "bot: cannot connect to a server at '" + address + "'\n";
+    const DialOutcome outcome = DialServer(socket, line);
+    const std::string named = "'" + ShownServerLine(line) + "' (" +
+                              (options.server ? "--server" : CONFIG_FILE_NAME) + ")";
+    if (outcome.status == DialStatus::UNUSABLE_LINE) {
+        problem = "bot: cannot use the server " + named + ": " + outcome.problem + "\n";
+        return false;
+    }
+    if (outcome.status != DialStatus::CONNECTED) {
+        problem = "bot: cannot connect to a server at " + named + "\n";
         return false;
     }
     return true;

@@ -1,25 +1,28 @@
 #pragma once
 // The bot's command line.
 //
-//   bot [--server ADDRESS] [--level 1..10] [--moves-per-second N] [--seed N]
+//   bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N]
 //
-// Without --server the address is the first line of Config.txt in the current directory, read as
-// the client reads it.
+// --server takes what the first line of Config.txt holds (client/net/ServerAddress.h): an IPv4
+// address or a host name, either with ":PORT" after it. Without --server the server is the first
+// line of Config.txt in the current directory, read as the client reads it.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 struct BotOptions {
-    std::optional<std::string> server; // dotted-decimal IPv4 address; none: Config.txt
+    std::optional<std::string> server; // address or name, with ":PORT"; none: Config.txt
     int level = 5;                     // 1 (slips often) .. 10 (hardly ever)
     double movesPerSecond = 6.0;       // a human pace; 0.5 .. 60
     std::optional<std::uint32_t> seed; // the slips' random sequence, for a repeatable bot
 };
 
 constexpr const char* BOT_USAGE =
-    "usage: bot [--server ADDRESS] [--level 1..10] [--moves-per-second N] [--seed N]\n"
-    "  --server ADDRESS        the server's IPv4 address (default: first line of Config.txt)\n"
+    "usage: bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N]\n"
+    "  --server HOST[:PORT]    the server's IPv4 address or host name, and its port (default "
+    "3003);\n"
+    "                          without it, the first line of Config.txt\n"
     "  --level 1..10           how well it plays: 1 often takes a worse place, 10 hardly ever "
     "(default 5)\n"
     "  --moves-per-second N    how fast it turns, steps and drops, 0.5 to 60 (default 6)\n"

@@ -1,5 +1,6 @@
 // Writes the seed corpus of config_fuzzer: Config.txt files as players write them, with Unix and
-// Windows line ends, without one, too long, empty, and with a NUL character.
+// Windows line ends, without one, too long, empty, with a NUL character, with host names and
+// ports, good and bad.
 //   config_fuzz_seeds FOLDER
 
 #include "fuzz/SeedFiles.h"
@@ -22,6 +23,12 @@ std::vector<SeedFile> Seeds() {
         Text("empty.txt", ""),
         Text("blank_line.txt", "\r\n127.0.0.1\n"),
         Text("nul.txt", std::string("1.2.3.4\0junk\n", 13)),
+        Text("name.txt", "gamebox.local\n"),
+        Text("name_port.txt", "\xEF\xBB\xBFlocalhost:4000\r\n"),
+        Text("address_port.txt", "  192.168.1.20:65535 \n"),
+        Text("bad_port.txt", "gamebox:65536\n"),
+        Text("no_host.txt", ":3003\n"),
+        Text("long_name.txt", std::string(254, 'n') + ":1\n"),
     };
 }
 

@@ -151,6 +151,18 @@ bool NetConnect(Socket /*socket*/, const char* /*ipv4Text*/, std::uint16_t /*por
     return false; // no fuzz target connects: they take ScriptedConnection
 }
 
+bool NetParseIpv4(const char* /*text*/, Ipv4Address& /*address*/) {
+    return false;
+}
+
+bool NetLookupIpv4(const char* /*host*/, Ipv4Address& /*address*/) {
+    return false; // no fuzz target looks a server up
+}
+
+bool NetConnectIpv4(Socket /*socket*/, Ipv4Address /*address*/, std::uint16_t /*port*/) {
+    return false;
+}
+
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset) {

@@ -40,8 +40,31 @@ Socket NetAccept(Socket listener);
 std::uint16_t NetLocalPort(Socket socket);
 
 // Connects to a dotted-decimal IPv4 address at the given port, blocking until done. An address
-// text that does not convert, or a refused or failed connection, gives false.
+// text that does not convert (NetParseIpv4), or a refused or failed connection, gives false.
 bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port);
+
+// An IPv4 address as its four bytes in the order they are written: 192.168.1.20 is
+// {192, 168, 1, 20}.
+struct Ipv4Address {
+    std::uint8_t bytes[4] = {};
+};
+
+// Converts address text without asking anyone (inet_addr): dotted decimal, also the short forms
+// ("127.1"). False for a null pointer, for text that is not an address, and for 255.255.255.255,
+// which inet_addr cannot tell from its failure.
+bool NetParseIpv4(const char* text, Ipv4Address& address);
+
+// Looks a host name up once with the system's resolver, IPv4 only (getaddrinfo with AF_INET), and
+// gives the first address it answers: names from the hosts file, DNS and, where the system is set
+// up for it, mDNS (".local"). Address text is converted without a lookup. Blocks until the
+// resolver answers; an unreachable DNS server makes that as long as the system's resolver waits
+// (seconds). False for a null pointer or an empty text, for a name that has no IPv4 address, and
+// when the resolver fails. Call after NetStartup.
+bool NetLookupIpv4(const char* host, Ipv4Address& address);
+
+// Connects to the address at the given port, blocking until done; false when the connection is
+// refused or fails, or the socket is invalid.
+bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port);
 
 // Sends up to size bytes; the number sent (at least 1 for size > 0) or -1 on failure. A peer that
 // has closed its end makes the call fail; it never ends the process (no SIGPIPE).

@@ -1,16 +1,31 @@
-// The match server: hosts one match between two clients on MATCH_PORT and relays their records
-// until the operator closes it. It ends on its own only when a wait for data fails, with status 1.
+// The match server: hosts one match between two clients on its port (MATCH_PORT, or --port) and
+// relays their records until the operator closes it. It ends on its own only when a wait for data
+// fails, with status 1.
 
 #include "platform/Console.h"
 #include "server/MatchRelay.h"
-#include "shared/Protocol.h"
+#include "server/ServerOptions.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
 #include <thread>
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        ConsoleWrite(SERVER_USAGE);
+        return 0;
+    }
+    ServerOptions options;
+    std::string error;
+    if (!ParseServerOptions(argc, argv, options, error)) {
+        const std::string complaint = "server: " + error + "\n" + SERVER_USAGE;
+        std::fputs(complaint.c_str(), stderr);
+        return 2;
+    }
     RelayConsole console{ConsoleWrite, ConsoleReadChar, ConsolePause};
-    MatchRelay relay(RelaySettings{MATCH_PORT, RELAY_WAIT_LIMIT}, console,
+    MatchRelay relay(RelaySettings{options.port, RELAY_WAIT_LIMIT}, console,
                      [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); });
     relay.WaitForPlayers();
     while (relay.RunCycle()) {

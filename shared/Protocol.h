@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// The TCP port the server listens on, on every local IPv4 address.
+// The TCP port the server listens on, on every local IPv4 address, and the one a client connects
+// to, unless the server's --port and the client's Config.txt give another.
 constexpr std::uint16_t MATCH_PORT = 3003;
 
 // Sizes of the two opening messages; the record's size is ZONE_INFO_BYTES (shared/ZoneInfo.h).

@@ -1,16 +1,29 @@
 #include "client/net/ServerLink.h"
 
-#include "shared/Protocol.h"
+#include "client/net/ServerDial.h"
 
+#include <cstdio>
 #include <string>
 
 Socket serverSocket;
 
+namespace {
+
+void ComplainAboutLine(const std::string& line, const std::string& problem) {
+    const std::string message = "client: cannot use the first line of " +
+                                std::string(CONFIG_FILE_NAME) + ", '" + ShownServerLine(line) +
+                                "': " + problem + "\n";
+    std::fputs(message.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+} // namespace
+
 bool ConnectToServer() {
     // A failed start-up of the socket layer shows up as a failed connection below.
     NetStartup();
-    std::string address;
-    if (!ReadServerAddress(CONFIG_FILE_NAME, address)) {
+    std::string line;
+    if (!ReadServerLine(CONFIG_FILE_NAME, line)) {
         return false;
     }
     serverSocket = NetOpenTcp();
@@ -18,5 +31,9 @@ bool ConnectToServer() {
     NetLimitDeadLink(serverSocket, SERVER_DEAD_LINK_SECONDS);
     // A moved piece goes out at once, not after the acknowledgement of the record before it.
     NetSendWithoutDelay(serverSocket);
-    return NetConnect(serverSocket, address.c_str(), MATCH_PORT);
+    const DialOutcome outcome = DialServer(serverSocket, line);
+    if (outcome.status == DialStatus::UNUSABLE_LINE && !outcome.plain) {
+        ComplainAboutLine(line, outcome.problem);
+    }
+    return outcome.status == DialStatus::CONNECTED;
 }

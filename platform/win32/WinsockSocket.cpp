@@ -9,11 +9,14 @@
 #endif
 #include <windows.h>
 #include <winsock2.h>
+// getaddrinfo.
+#include <ws2tcpip.h>
 // Needs the types of the two above.
 #include <mstcpip.h>
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -115,15 +118,62 @@ std::uint16_t NetLocalPort(Socket socket) {
 }
 
 bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port) {
+    Ipv4Address address;
+    return NetParseIpv4(ipv4Text, address) && NetConnectIpv4(socket, address, port);
+}
+
+bool NetParseIpv4(const char* text, Ipv4Address& address) {
     // inet_addr takes the short forms ("127.1") too and gives INADDR_NONE for text that is not an
     // address.
-    u_long parsed = ipv4Text == nullptr ? INADDR_NONE : inet_addr(ipv4Text);
-    if (!socket.IsValid() || parsed == INADDR_NONE) {
+    const u_long parsed = text == nullptr ? INADDR_NONE : inet_addr(text);
+    if (parsed == INADDR_NONE) {
         return false;
     }
-    sockaddr_in address = MakeAddress(parsed, port);
-    return Succeeded(
-        ::connect(Native(socket), reinterpret_cast<const sockaddr*>(&address), sizeof address));
+    // In network byte order: the first byte in memory is the first one written.
+    std::memcpy(address.bytes, &parsed, sizeof address.bytes);
+    return true;
+}
+
+bool NetLookupIpv4(const char* host, Ipv4Address& address) {
+    if (host == nullptr || *host == '\0') {
+        return false;
+    }
+    // Address text the way NetParseIpv4 reads it, so that no resolver reads a short or
+    // hexadecimal form differently, and none is asked about an address.
+    if (NetParseIpv4(host, address)) {
+        return true;
+    }
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    // No AI_ADDRCONFIG: with only the loopback configured it would refuse every name.
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &found) != 0) {
+        return false;
+    }
+    bool taken = false;
+    for (const addrinfo* entry = found; entry != nullptr && !taken; entry = entry->ai_next) {
+        if (entry->ai_family == AF_INET && entry->ai_addrlen >= sizeof(sockaddr_in)) {
+            sockaddr_in ipv4{};
+            std::memcpy(&ipv4, entry->ai_addr, sizeof ipv4);
+            std::memcpy(address.bytes, &ipv4.sin_addr.s_addr, sizeof address.bytes);
+            taken = true;
+        }
+    }
+    freeaddrinfo(found);
+    return taken;
+}
+
+bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
+    if (!socket.IsValid()) {
+        return false;
+    }
+    u_long networkOrder = 0;
+    std::memcpy(&networkOrder, address.bytes, sizeof address.bytes);
+    sockaddr_in sockAddress = MakeAddress(networkOrder, port);
+    return Succeeded(::connect(Native(socket), reinterpret_cast<const sockaddr*>(&sockAddress),
+                               sizeof sockAddress));
 }
 
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {

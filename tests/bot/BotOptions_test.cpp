@@ -36,6 +36,13 @@ TEST(BotOptions, TakesEveryOption) {
     EXPECT_EQ(options.seed, 42u);
 }
 
+TEST(BotOptions, TakesTheServerAsConfigTxtWritesIt) {
+    BotOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--server", "gamebox.local:4000"}, options, error)) << error;
+    EXPECT_EQ(options.server, "gamebox.local:4000");
+}
+
 struct BadCase {
     const char* name;
     std::vector<const char*> args;

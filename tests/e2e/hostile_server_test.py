@@ -112,9 +112,11 @@ def run(bin_dir):
     xvfb = Xvfb()
     work = tempfile.mkdtemp()
     try:
-        # Set-ups that give no connection end the client with status 1, without a message.
+        # Set-ups that give no connection end the client with status 1, without a message. (A
+        # host name that is not found is a case of server_names_test.py, whose namespace has no
+        # DNS server to ask.)
         for name, config in (("no Config.txt", None), ("empty Config.txt", ""),
-                             ("an address that does not convert", "not.an.address\n"),
+                             ("an address that does not convert", "192.168.1.300\n"),
                              ("no server listening", "127.0.0.1\n")):
             expect_status(name, Case(bin_dir, xvfb, work, config=config), 1)
 

@@ -118,6 +118,67 @@ INSTANTIATE_TEST_SUITE_P(Texts, SocketConnectAddress,
                                            AddressCase{"127.0.0.256", false},
                                            AddressCase{"", false}, AddressCase{nullptr, false}));
 
+struct Ipv4Case {
+    const char* text;
+    bool converts;
+    std::array<std::uint8_t, 4> bytes; // when it converts
+};
+
+std::array<std::uint8_t, 4> BytesOf(const Ipv4Address& address) {
+    return {address.bytes[0], address.bytes[1], address.bytes[2], address.bytes[3]};
+}
+
+class SocketParseIpv4 : public ::testing::TestWithParam<Ipv4Case> {};
+
+TEST_P(SocketParseIpv4, ConvertsAddressTextOnly) {
+    Ipv4Address address;
+    EXPECT_EQ(NetParseIpv4(GetParam().text, address), GetParam().converts);
+    if (GetParam().converts) {
+        EXPECT_EQ(BytesOf(address), GetParam().bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SocketParseIpv4,
+    ::testing::Values(Ipv4Case{"192.168.1.20", true, {192, 168, 1, 20}},
+                      Ipv4Case{"127.1", true, {127, 0, 0, 1}}, // inet_addr's short form
+                      Ipv4Case{"10.0.0.255", true, {10, 0, 0, 255}},
+                      Ipv4Case{"localhost", false, {}}, Ipv4Case{"127.0.0.256", false, {}},
+                      Ipv4Case{"255.255.255.255", false, {}}, Ipv4Case{"", false, {}},
+                      Ipv4Case{nullptr, false, {}}));
+
+class SocketLookupIpv4 : public ::testing::TestWithParam<Ipv4Case> {};
+
+// Only names that the hosts file (or, on Windows, the resolver itself) answers: no lookup here
+// sends a query to a DNS server.
+TEST_P(SocketLookupIpv4, FindsNamesAndTakesAddressesAsTheyAre) {
+    Ipv4Address address;
+    EXPECT_EQ(NetLookupIpv4(GetParam().text, address), GetParam().converts);
+    if (GetParam().converts) {
+        EXPECT_EQ(BytesOf(address), GetParam().bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, SocketLookupIpv4,
+                         ::testing::Values(Ipv4Case{"localhost", true, {127, 0, 0, 1}},
+                                           Ipv4Case{"10.1.2.3", true, {10, 1, 2, 3}},
+                                           Ipv4Case{"127.1", true, {127, 0, 0, 1}},
+                                           Ipv4Case{"", false, {}}, Ipv4Case{nullptr, false, {}}));
+
+TEST(SocketConnectIpv4, ConnectsToTheAddressAtThePort) {
+    Listener listener;
+    ASSERT_NE(listener.port, 0);
+    Ipv4Address loopback;
+    ASSERT_TRUE(NetParseIpv4("127.0.0.1", loopback));
+    Socket socket = NetOpenTcp();
+    EXPECT_TRUE(NetConnectIpv4(socket, loopback, listener.port));
+    Socket accepted = NetAccept(listener.socket);
+    EXPECT_TRUE(accepted.IsValid());
+    NetClose(accepted);
+    NetClose(socket);
+    EXPECT_FALSE(NetConnectIpv4(Socket{}, loopback, listener.port));
+}
+
 TEST(SocketConnect, ARefusedConnectionFails) {
     std::uint16_t freePort = 0;
     {

@@ -1,0 +1,36 @@
+#include "client/net/ServerDial.h"
+
+#include "client/net/ServerAddress.h"
+
+namespace {
+
+// A name goes to the resolver; anything else only to the address conversion, so that a mistyped
+// address is never sent to a DNS server as a name.
+bool FindAddress(const ServerLine& server, Ipv4Address& address) {
+    return server.isName ? NetLookupIpv4(server.host.c_str(), address)
+                         : NetParseIpv4(server.host.c_str(), address);
+}
+
+} // namespace
+
+DialOutcome DialServer(Socket socket, std::string_view line) {
+    DialOutcome outcome;
+    ServerLine server;
+    const ServerLineStatus status = ParseServerLine(line, server);
+    if (status != ServerLineStatus::OK) {
+        outcome.problem = ServerLineProblem(status);
+        outcome.plain = status == ServerLineStatus::EMPTY;
+        return outcome;
+    }
+    outcome.plain = !server.isName && !server.hasPort;
+    Ipv4Address address;
+    if (!FindAddress(server, address)) {
+        outcome.problem = server.isName ? "the name has no IPv4 address that the system's "
+                                          "resolver knows"
+                                        : "it is not an IPv4 address";
+        return outcome;
+    }
+    outcome.status = NetConnectIpv4(socket, address, server.port) ? DialStatus::CONNECTED
+                                                                  : DialStatus::NOT_CONNECTED;
+    return outcome;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Connecting a socket to the server that a line names: the first line of Config.txt, or the bot's
+// --server, in the forms of client/net/ServerAddress.h.
+
+#include "platform/Socket.h"
+
+#include <string>
+#include <string_view>
+
+enum class DialStatus {
+    CONNECTED,
+    UNUSABLE_LINE, // the line names no server: see DialOutcome::problem
+    NOT_CONNECTED, // the server's address is known; the connection was refused or failed
+};
+
+struct DialOutcome {
+    DialStatus status = DialStatus::UNUSABLE_LINE;
+    // For UNUSABLE_LINE, why: a bad line, a name that was not found, an address that does not
+    // convert; a short phrase for a message.
+    std::string problem;
+    // The line gives neither a name nor a port: a bare address, or nothing. The client fails on
+    // such a line without a message.
+    bool plain = true;
+};
+
+// Parses the line, looks its name up once or converts its address, and connects the socket to it.
+// Blocks in the lookup (the resolver, at most as long as the system lets it wait) and in the
+// connect. Call after NetStartup, with a socket from NetOpenTcp; the socket stays the caller's,
+// connected or not.
+DialOutcome DialServer(Socket socket, std::string_view line);
