@@ -6,6 +6,9 @@
 #
 #   isolated.sh COMMAND...          the command in a namespace of its own
 #   isolated.sh --wine COMMAND...   the same, for a command that runs programs under wine
+#   isolated.sh --wine-program COMMAND...
+#                                   the same, for one program run under wine whose output is read
+#                                   only while the launcher runs (a test program under ctest)
 #
 # With --wine the command gets a wine prefix and a wine server of its own, started inside the
 # namespace: wine's server makes the sockets of the programs it serves, so a server started outside
@@ -15,23 +18,22 @@
 # Needs root for the namespace (as the dead-link tests do); without it a user namespace is asked for.
 set -euo pipefail
 
-wine=0
-if [ "${1:-}" = --wine ]; then
-    wine=1
-    shift
-fi
+wine=""
+case "${1:-}" in
+    --wine | --wine-program) wine=$1; shift ;;
+esac
 if [ "${1:-}" != --inside ]; then
     own_user=()
     [ "$(id -u)" -eq 0 ] || own_user=(--user --map-root-user)
     flags=()
-    [ "$wine" -eq 1 ] && flags=(--wine)
+    [ -n "$wine" ] && flags=("$wine")
     exec unshare "${own_user[@]}" --net -- "$BASH" "$0" "${flags[@]}" --inside "$@"
 fi
 shift
 
 ip link set lo up
 
-if [ "$wine" -eq 0 ]; then
+if [ -z "$wine" ]; then
     exec "$@"
 fi
 
@@ -53,19 +55,31 @@ CopyPrefix() {
 
 template=${GAME_WINE_TEMPLATE:-${WINEPREFIX:-$HOME/.wine}}
 own=$(mktemp -d "${TMPDIR:-/tmp}/twin-wells-test.XXXXXX")
+# Every process left in this namespace is the command's: its wine server and wine's services, which
+# may hold the command's output. They are killed outright, since the copy of the prefix is thrown
+# away: asked to end, the server would first write the registry out, which takes most of a second.
 StopOwnWine() {
-    wineserver -k >/dev/null 2>&1 || true
+    local entry
+    for entry in /proc/[0-9]*; do
+        if [ "${entry#/proc/}" != $$ ] && [ "$entry/ns/net" -ef /proc/$$/ns/net ]; then
+            kill -9 "${entry#/proc/}" 2>/dev/null || true
+        fi
+    done
     rm -rf "$own"
 }
 trap StopOwnWine EXIT
 CopyPrefix "$template" "$own/prefix"
 export WINEPREFIX="$own/prefix" TMPDIR="$own" WINEDEBUG=${WINEDEBUG:--all}
 # One server for the whole command: a server that ended with one program would race with the next
-# program's start, which then fails at once. wine's own services are started with it, their output
-# to /dev/null: started by a test program, they would keep that program's output open for as long
-# as the server lives, and a test that reads the program's output to its end would wait for ever.
+# program's start, which then fails at once. For a command that starts programs of its own, wine's
+# services are started with the server, their output to /dev/null: started by a program, they would
+# keep its output open for as long as the server lives, and a test that reads a program's output to
+# its end would wait for ever. One test program under ctest may start them itself: they end with
+# the server, before ctest reads its output to the end.
 wineserver --persistent >/dev/null 2>&1 </dev/null
-wineboot >/dev/null 2>&1 </dev/null || true
+if [ "$wine" = --wine ]; then
+    wineboot >/dev/null 2>&1 </dev/null || true
+fi
 status=0
 "$@" || status=$?
 exit "$status"
