@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Quick taps as a player makes them: the real server, one real client under Xvfb (player 1) and the
 bot as player 2, all on 127.0.0.1. The left and the right arrow are pressed, in turn, through XTEST
-with a measured hold: taps of 1, 5 and 12 ms, much shorter than a frame, and presses of 60 and
-500 ms, which last several frames. Every press must move the falling piece exactly one column: a
-tap that falls between two of the client's keyboard reads still acts once, and a held key does not
-repeat.
+with a measured hold: taps of 1, 5 and 12 ms, much shorter than a frame, presses of 60 and 500 ms,
+which last several frames, and one of 1000 ms, through the X server's key repeat (which starts
+after 660 ms). Every press must move the falling piece exactly one column: a tap that falls between
+two of the client's keyboard reads still acts once, and a held key does not repeat.
 
 Usage: taps_test.py --bin DIR [--client CMD --dir DIR] [--start-seconds S] [--own-wine-prefix]
                     [--holds MS,MS,...]
@@ -16,6 +16,7 @@ exactly one column, and then prints the end of each program's output. Every wait
 """
 import argparse
 import collections
+import contextlib
 import ctypes
 import ctypes.util
 import os
@@ -39,6 +40,22 @@ MOVE_SECONDS = 5
 NO_MOVE_SECONDS = 2
 # Presses whose piece locked or was replaced before the outcome could be seen are made again.
 ATTEMPTS = 4
+
+
+@contextlib.contextmanager
+def real_time_priority():
+    """Runs the block with the lowest real-time (FIFO) priority when the system allows it, else as
+    it is."""
+    try:
+        before = os.sched_getscheduler(0), os.sched_getparam(0)
+        os.sched_setscheduler(0, os.SCHED_FIFO, os.sched_param(1))
+    except (OSError, AttributeError):
+        yield
+        return
+    try:
+        yield
+    finally:
+        os.sched_setscheduler(0, before[0], before[1])
 
 
 class KeyTapper:
@@ -68,8 +85,15 @@ class KeyTapper:
         return code
 
     def press(self, name, hold):
-        """Holds the key for `hold` seconds; the hold measured between the two events' arrival."""
+        """Holds the key for `hold` seconds; the hold measured between the two events' arrival.
+        On a loaded machine a press held by an ordinary process lasts as long as the scheduler
+        keeps it from the processor, so it runs with a real-time priority where it may (as root):
+        it spins for the last two milliseconds of a hold at most, and sleeps before that."""
         code = self.keycode(name)
+        with real_time_priority():
+            return self._press(code, hold)
+
+    def _press(self, code, hold):
         self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
         self.xlib.XSync(self.display, 0)
         down = time.perf_counter()
@@ -221,7 +245,7 @@ def main():
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefix", action="store_true")
     parser.add_argument("--holds", type=lambda text: [int(v) for v in text.split(",")],
-                        default=[1, 5, 12, 60, 500])
+                        default=[1, 5, 12, 60, 500, 1000])
     args = parser.parse_args()
     args.bin = os.path.abspath(args.bin)
     args.client = args.client or [os.path.join(args.bin, "client")]
