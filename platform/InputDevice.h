@@ -4,7 +4,8 @@
 // The shape is DirectInput 8's, so that platform/win32 passes each call straight through: an input
 // system creates devices by guid and enumerates the attached game controllers; a device gets a
 // cooperative level and one of three predefined data formats, is acquired, and delivers its whole
-// state in one GetDeviceState call. platform/sdl implements the same calls on SDL2, and
+// state in one GetDeviceState call; a keyboard also keeps the changes of its keys in a buffer, to
+// be taken with GetDeviceData. platform/sdl implements the same calls on SDL2, and
 // platform/fake/ScriptedInput a scripted version for tests. Exactly one of them is linked.
 //
 // Results are InputResult codes: >= 0 success, < 0 failure. Each backend translates its native
@@ -42,6 +43,11 @@ constexpr InputResult INPUT_UNSUPPORTED = static_cast<InputResult>(0x80004001U);
 constexpr InputResult INPUT_DEVICE_NOT_REGISTERED = static_cast<InputResult>(0x80040154U);
 // InputCreate was asked for a version other than INPUT_VERSION.
 constexpr InputResult INPUT_BAD_VERSION = static_cast<InputResult>(0x8007047EU);
+// GetDeviceData on a device without a buffer (SetBufferSize never called, or called with 0).
+constexpr InputResult INPUT_NOT_BUFFERED = static_cast<InputResult>(0x80040207U);
+// GetDeviceData succeeded, but the buffer filled up since the previous call and the changes that
+// did not fit were lost. The same number as INPUT_NOEFFECT, as in DirectInput.
+constexpr InputResult INPUT_BUFFER_OVERFLOW = 1;
 // Any other failure of the platform.
 constexpr InputResult INPUT_FAILED = static_cast<InputResult>(0x80004005U);
 
@@ -110,6 +116,13 @@ constexpr std::uint32_t KEYBOARD_STATE_BYTES = 256;
 constexpr std::uint32_t MOUSE_STATE_BYTES = 20;
 constexpr std::uint32_t JOYSTICK_STATE_BYTES = 80;
 
+// One buffered change of a keyboard key: offset is the key's scan code (SCAN_*), and data has the
+// bit 0x80 set when the key went down, clear when it went up. Holding a key down makes no changes.
+struct InputDeviceData {
+    std::uint32_t offset;
+    std::uint32_t data;
+};
+
 // The mouse state: relative axes (movement since the previous read; the wheel in steps of 120 per
 // notch) and eight buttons (0 left, 1 right, 2 middle, 3 and 4 the side buttons), 0x80 while down.
 struct InputMouseState {
@@ -156,6 +169,19 @@ class InputDevice {
     // Fails with INPUT_LOST once after a lost acquisition, then with INPUT_NOT_ACQUIRED until the
     // device is acquired again; data is left unchanged on failure.
     virtual InputResult GetDeviceState(std::uint32_t size, void* data) = 0;
+
+    // Keyboard only: keeps up to size changes of the keys between two GetDeviceData calls; 0, the
+    // start value, keeps none. Not allowed while acquired. INPUT_UNSUPPORTED on other devices.
+    virtual InputResult SetBufferSize(std::uint32_t size) = 0;
+
+    // Moves the oldest buffered changes, at most *count of them, into data, oldest first, and sets
+    // *count to the number moved; the rest stay for the next call. Changes are buffered only while
+    // the device is acquired, and Acquire starts with an empty buffer. INPUT_BUFFER_OVERFLOW
+    // (a success) when changes were lost to a full buffer since the previous call. Fails with
+    // INPUT_NOT_BUFFERED without a buffer, and like GetDeviceState while not acquired (*count is
+    // then 0); the one INPUT_LOST after a lost acquisition goes to whichever of the two comes
+    // first.
+    virtual InputResult GetDeviceData(InputDeviceData* data, std::uint32_t* count) = 0;
 
     // Unacquires the device if need be and destroys it.
     virtual void Release() = 0;

@@ -21,13 +21,17 @@ void ClearKeyActions() {
     std::fill(std::begin(onKeyHeld), std::end(onKeyHeld), nullptr);
 }
 
-// Results ignored: a device that is not set up or acquired here fails its reads instead.
+// Results ignored: a device that is not set up or acquired here fails its reads instead, and a
+// keyboard without a buffer is read by its state alone. The buffer must be set before Acquire.
 void SetUpDevice(InputDevice* device, WindowHandle window, InputDataFormat format) {
     if (device == nullptr) {
         return;
     }
     device->SetCooperativeLevel(window, COOPERATIVE_LEVEL);
     device->SetDataFormat(format);
+    if (format == InputDataFormat::KEYBOARD) {
+        device->SetBufferSize(KEY_CHANGE_BUFFER);
+    }
     device->Acquire();
 }
 

@@ -15,10 +15,11 @@ extern InputDevice* controllerDevice; // null when no game controller is attache
 
 // Empties the three key-action tables, creates the input system for module, and opens and acquires
 // the keyboard, the mouse and the first attached game controller for window, each with the
-// foreground, non-exclusive cooperative level. Returns 1 when the set-up ran to its end (also
-// without a controller), 0 at the first failing creation or enumeration; the devices created
-// before it stay open and acquired. Failures of the level, format and acquisition are not
-// reported: a keyboard not acquired here is acquired by the first failed read.
+// foreground, non-exclusive cooperative level; the keyboard keeps KEY_CHANGE_BUFFER changes.
+// Returns 1 when the set-up ran to its end (also without a controller), 0 at the first failing
+// creation or enumeration; the devices created before it stay open and acquired. Failures of the
+// level, format and acquisition are not reported: a keyboard not acquired here is acquired by the
+// first failed read.
 int InitInput(ModuleHandle module, WindowHandle window);
 
 // Unacquires, then releases the mouse, the keyboard and the controller, each only when it exists,

@@ -7,6 +7,7 @@
 
 std::uint8_t keyState[KEY_COUNT] = {};
 std::uint8_t prevKeyState[KEY_COUNT] = {};
+std::uint8_t keyWentDown[KEY_COUNT] = {};
 
 KeyAction onKeyPress[KEY_COUNT] = {};
 KeyAction onKeyRelease[KEY_COUNT] = {};
@@ -18,6 +19,47 @@ namespace {
 // after which the poll goes on with every key up.
 constexpr int MAX_REACQUIRE_RETRIES = 10;
 
+// Calls of GetDeviceData in one poll: a full buffer takes one, and changes that come in meanwhile
+// a second; any later ones wait for the next poll.
+constexpr int MAX_CHANGE_READS = 2;
+
+void ClearKeys(std::uint8_t* keys) {
+    std::fill(keys, keys + KEY_COUNT, std::uint8_t{0});
+}
+
+// Replays the changes since the previous poll over the state that poll saw. The changes are
+// taken before the state is read, and the device keeps filling its buffer in between: a change
+// that puts down a key that the replay already has down was seen by the previous poll's state
+// read, and is no new press.
+void ReadKeyChanges() {
+    ClearKeys(keyWentDown);
+    bool down[KEY_COUNT];
+    for (int key = 0; key < KEY_COUNT; ++key) {
+        down[key] = prevKeyState[key] != 0;
+    }
+    InputDeviceData changes[KEY_CHANGE_BUFFER];
+    for (int read = 0; read < MAX_CHANGE_READS; ++read) {
+        std::uint32_t count = KEY_CHANGE_BUFFER;
+        if (InputFailed(keyboardDevice->GetDeviceData(changes, &count))) {
+            return;
+        }
+        for (std::uint32_t i = 0; i < count && i < KEY_CHANGE_BUFFER; ++i) {
+            std::uint32_t key = changes[i].offset;
+            if (key >= static_cast<std::uint32_t>(KEY_COUNT)) {
+                continue;
+            }
+            bool isDown = (changes[i].data & 0x80U) != 0;
+            if (isDown && !down[key]) {
+                keyWentDown[key] = 1;
+            }
+            down[key] = isDown;
+        }
+        if (count < KEY_CHANGE_BUFFER) {
+            return;
+        }
+    }
+}
+
 void RunAction(KeyAction action) {
     if (action != nullptr) {
         action();
@@ -28,8 +70,10 @@ void RunAction(KeyAction action) {
 
 int ReadKeyboard() {
     if (keyboardDevice == nullptr) {
+        ClearKeys(keyWentDown);
         return 0;
     }
+    ReadKeyChanges();
     if (InputSucceeded(keyboardDevice->GetDeviceState(KEYBOARD_STATE_BYTES, keyState))) {
         return 1;
     }
@@ -38,7 +82,8 @@ int ReadKeyboard() {
         result = keyboardDevice->Acquire();
     }
     // Not read again even when acquired: this poll sees every key up, the next one reads.
-    std::fill(std::begin(keyState), std::end(keyState), std::uint8_t{0});
+    ClearKeys(keyState);
+    ClearKeys(keyWentDown);
     return 0;
 }
 
@@ -47,10 +92,11 @@ void DispatchKeys() {
     for (int key = 0; key < KEY_COUNT; ++key) {
         bool down = keyState[key] != 0;
         bool wasDown = prevKeyState[key] != 0;
-        if (down && !wasDown) {
+        bool pressed = (down && !wasDown) || keyWentDown[key] != 0;
+        if (pressed) {
             RunAction(onKeyPress[key]);
         }
-        if (!down && wasDown) {
+        if (!down && (wasDown || pressed)) {
             RunAction(onKeyRelease[key]);
         }
         if (down) {

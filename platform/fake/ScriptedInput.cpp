@@ -85,6 +85,13 @@ class ScriptedDevice final : public InputDevice {
         return read.result;
     }
 
+    InputResult SetBufferSize(std::uint32_t size) override {
+        Record("SetBufferSize " + name + " " + std::to_string(size));
+        return INPUT_OK;
+    }
+
+    InputResult GetDeviceData(InputDeviceData* data, std::uint32_t* count) override;
+
     void Release() override {
         Record("Release " + name);
         delete this;
@@ -93,6 +100,30 @@ class ScriptedDevice final : public InputDevice {
   private:
     std::string name;
 };
+
+InputResult ScriptedDevice::GetDeviceData(InputDeviceData* data, std::uint32_t* count) {
+    Record("GetDeviceData " + name + " " + std::to_string(count != nullptr ? *count : 0));
+    if (data == nullptr || count == nullptr) {
+        return INPUT_INVALID_PARAM;
+    }
+    std::uint32_t wanted = *count;
+    *count = 0;
+    if (name != "keyboard" || scriptedInput.keyboardChanges.empty()) {
+        return INPUT_OK;
+    }
+    ScriptedKeyboardChanges script = scriptedInput.keyboardChanges.front();
+    scriptedInput.keyboardChanges.pop_front();
+    if (InputFailed(script.result)) {
+        return script.result;
+    }
+    for (const InputDeviceData& change : script.changes) {
+        if (*count == wanted) {
+            break;
+        }
+        data[(*count)++] = change;
+    }
+    return script.result;
+}
 
 class ScriptedSystem final : public InputSystem {
   public:
@@ -190,6 +221,20 @@ ScriptedKeyboardRead KeysDown(std::initializer_list<std::uint8_t> keys) {
         read.keys[key] = 0x80;
     }
     return read;
+}
+
+ScriptedKeyboardChanges Changes(std::initializer_list<InputDeviceData> changes) {
+    ScriptedKeyboardChanges script;
+    script.changes = changes;
+    return script;
+}
+
+InputDeviceData WentDown(std::uint8_t key) {
+    return InputDeviceData{key, 0x80};
+}
+
+InputDeviceData WentUp(std::uint8_t key) {
+    return InputDeviceData{key, 0x00};
 }
 
 ScriptedKeyboardRead FailedRead(InputResult result) {

@@ -9,7 +9,8 @@
 // decimal, for example
 //   "InputCreate <module> 2048", "CreateDevice keyboard", "SetCooperativeLevel keyboard <window>
 //   6", "SetDataFormat mouse MOUSE2", "Acquire keyboard", "GetDeviceState keyboard 256",
-//   "EnumDevices 4 1", "Unacquire mouse", "Release controller0", "Release system".
+//   "EnumDevices 4 1", "Unacquire mouse", "Release controller0", "Release system",
+//   "SetBufferSize keyboard 64", "GetDeviceData keyboard 64".
 // A CreateDevice for a guid the script does not know is "CreateDevice ?". A call that fails by
 // script is recorded all the same.
 //
@@ -31,6 +32,13 @@ struct ScriptedKeyboardRead {
     std::array<std::uint8_t, KEYBOARD_STATE_BYTES> keys{};
 };
 
+// One scripted keyboard GetDeviceData: its result and, when it succeeds, the changes it hands out
+// (at most as many as asked for; the rest are dropped).
+struct ScriptedKeyboardChanges {
+    InputResult result = INPUT_OK;
+    std::vector<InputDeviceData> changes;
+};
+
 struct ScriptedInputScript {
     InputResult createResult = INPUT_OK;   // InputCreate
     InputResult keyboardResult = INPUT_OK; // CreateDevice for INPUT_SYS_KEYBOARD
@@ -42,6 +50,9 @@ struct ScriptedInputScript {
     // One entry per keyboard GetDeviceState, taken from the front; with none left a read succeeds
     // with every key up.
     std::deque<ScriptedKeyboardRead> keyboardReads;
+    // One entry per keyboard GetDeviceData, taken from the front; with none left a call succeeds
+    // with no change.
+    std::deque<ScriptedKeyboardChanges> keyboardChanges;
     // One entry per keyboard Acquire, taken from the front; with none left Acquire succeeds.
     std::deque<InputResult> keyboardAcquires;
 };
@@ -56,6 +67,13 @@ void ResetScriptedInput();
 
 // A successful read with the given keys down (0x80) and all others up.
 ScriptedKeyboardRead KeysDown(std::initializer_list<std::uint8_t> keys);
+
+// A successful GetDeviceData that hands out these changes, oldest first.
+ScriptedKeyboardChanges Changes(std::initializer_list<InputDeviceData> changes);
+
+// The change of a key that went down, and of one that went up.
+InputDeviceData WentDown(std::uint8_t key);
+InputDeviceData WentUp(std::uint8_t key);
 
 // A failed read with the given result.
 ScriptedKeyboardRead FailedRead(InputResult result);

@@ -1,6 +1,8 @@
 // Cooperative level, data format and acquisition of the SDL input devices.
 #include "platform/sdl/SdlInputDevice.h"
 
+#include <algorithm>
+
 namespace {
 
 std::uint32_t StateSize(InputDataFormat format) {
@@ -116,6 +118,8 @@ InputResult SdlInputDevice::Acquire() {
     }
     acquired = true;
     lostUnreported = false;
+    changes.clear();
+    overflowed = false;
     OnAcquired();
     return INPUT_OK;
 }
@@ -142,6 +146,52 @@ InputResult SdlInputDevice::GetDeviceState(std::uint32_t size, void* data) {
     }
     ReadState(data);
     return INPUT_OK;
+}
+
+InputResult SdlInputDevice::SetBufferSize(std::uint32_t size) {
+    if (!KeepsChanges()) {
+        return INPUT_UNSUPPORTED;
+    }
+    if (acquired) {
+        return INPUT_ACQUIRED;
+    }
+    bufferSize = size;
+    changes.clear();
+    // Reserved once here, so that no event allocates.
+    changes.reserve(size);
+    return INPUT_OK;
+}
+
+void SdlInputDevice::KeepChange(const InputDeviceData& change) {
+    if (changes.size() >= bufferSize) {
+        overflowed = true;
+        return;
+    }
+    changes.push_back(change);
+}
+
+InputResult SdlInputDevice::GetDeviceData(InputDeviceData* data, std::uint32_t* count) {
+    if (data == nullptr || count == nullptr) {
+        return INPUT_INVALID_PARAM;
+    }
+    std::uint32_t wanted = *count;
+    *count = 0;
+    if (bufferSize == 0) {
+        return INPUT_NOT_BUFFERED;
+    }
+    CheckAcquisition();
+    if (!acquired) {
+        InputResult result = lostUnreported ? INPUT_LOST : INPUT_NOT_ACQUIRED;
+        lostUnreported = false;
+        return result;
+    }
+    auto taken = static_cast<std::uint32_t>(std::min<std::size_t>(wanted, changes.size()));
+    std::copy_n(changes.begin(), taken, data);
+    changes.erase(changes.begin(), changes.begin() + taken);
+    *count = taken;
+    InputResult result = overflowed ? INPUT_BUFFER_OVERFLOW : INPUT_OK;
+    overflowed = false;
+    return result;
 }
 
 void SdlInputDevice::Release() {

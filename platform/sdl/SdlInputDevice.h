@@ -1,14 +1,16 @@
 #pragma once
 // The SDL backend's input devices (internal to platform/sdl). SdlInputDevice holds what every
 // device shares: the cooperative level, the data format and the acquisition, which a foreground
-// device loses when its window loses the keyboard focus. The keyboard, mouse and controller
-// classes only read their state.
+// device loses when its window loses the keyboard focus, and the buffer of changes that the
+// keyboard fills from its events. The keyboard, mouse and controller classes only read their state
+// and, for the keyboard, buffer the changes.
 
 #include "platform/InputDevice.h"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <vector>
 
 class SdlInputDevice : public InputDevice {
   public:
@@ -17,6 +19,8 @@ class SdlInputDevice : public InputDevice {
     InputResult Acquire() final;
     InputResult Unacquire() final;
     InputResult GetDeviceState(std::uint32_t size, void* data) final;
+    InputResult SetBufferSize(std::uint32_t size) final;
+    InputResult GetDeviceData(InputDeviceData* data, std::uint32_t* count) final;
     void Release() final;
 
   protected:
@@ -35,6 +39,10 @@ class SdlInputDevice : public InputDevice {
     virtual void OnEvent(const SDL_Event& /*event*/) {}
     // False once the physical device has gone (an unplugged controller).
     virtual bool IsAttached() const { return true; }
+    // Whether the device keeps changes in a buffer (SetBufferSize); only the keyboard does.
+    virtual bool KeepsChanges() const { return false; }
+    // Adds one change to the buffer, from OnEvent; dropped, and the overflow noted, when full.
+    void KeepChange(const InputDeviceData& change);
 
   private:
     static int WatchEvents(void* device, SDL_Event* event);
@@ -48,6 +56,10 @@ class SdlInputDevice : public InputDevice {
     std::uint32_t windowId = 0;
     bool acquired = false;
     bool lostUnreported = false;
+    // The changes not yet taken, oldest first; at most bufferSize of them.
+    std::vector<InputDeviceData> changes;
+    std::uint32_t bufferSize = 0;
+    bool overflowed = false;
 };
 
 // The three kinds of device. Null when the device cannot be opened.

@@ -167,3 +167,13 @@ void TranslateSdlKeys(const std::uint8_t* sdlKeys, int sdlKeyCount, std::uint8_t
         }
     }
 }
+
+bool SdlKeyScanCode(int sdlKey, std::uint8_t* scan) {
+    for (const KeyPair& pair : KEY_PAIRS) {
+        if (pair.sdl == sdlKey) {
+            *scan = pair.scan;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,7 +1,8 @@
 // InputDevice.h on DirectInput 8. The interface has DirectInput's shape and values (the
 // cooperative flags, the enumeration constants, the guids, the state layouts and the error codes),
 // so every call goes straight through; what is done here is the choice of the predefined data
-// format, the guid copy, the enumeration callback's forwarding and the one translation of results.
+// format, the guid copy, the enumeration callback's forwarding, the keyboard's buffered changes in
+// the interface's own record, and the one translation of results.
 #define DIRECTINPUT_VERSION 0x0800
 #include "platform/InputDevice.h"
 #include "platform/win32/Win32Handles.h"
@@ -31,6 +32,7 @@ InputResult TranslateInputResult(HRESULT result) {
     case INPUT_UNSUPPORTED:
     case INPUT_DEVICE_NOT_REGISTERED:
     case INPUT_BAD_VERSION:
+    case INPUT_NOT_BUFFERED:
         return static_cast<InputResult>(result);
     default:
         break;
@@ -74,10 +76,15 @@ const DIDATAFORMAT* NativeFormat(InputDataFormat format) {
     return nullptr;
 }
 
+// The native records that one GetDeviceData call asks DirectInput for; a caller that asks for
+// more is served in several native calls.
+constexpr DWORD DATA_CHUNK = 32;
+
 class DirectInputDevice final : public InputDevice {
   public:
-    // Takes over the caller's reference to device.
-    explicit DirectInputDevice(IDirectInputDevice8A* device) : native(device) {}
+    // Takes over the caller's reference to device; isKeyboard for the system keyboard.
+    DirectInputDevice(IDirectInputDevice8A* device, bool isKeyboard)
+        : native(device), keyboard(isKeyboard) {}
 
     DirectInputDevice(const DirectInputDevice&) = delete;
     DirectInputDevice& operator=(const DirectInputDevice&) = delete;
@@ -101,6 +108,23 @@ class DirectInputDevice final : public InputDevice {
         return TranslateInputResult(native->GetDeviceState(size, data));
     }
 
+    // DirectInput would buffer the other devices too, in records of their own offsets; the game
+    // buffers the keyboard alone, and the interface offers no more.
+    InputResult SetBufferSize(std::uint32_t size) override {
+        if (!keyboard) {
+            return INPUT_UNSUPPORTED;
+        }
+        DIPROPDWORD property{};
+        property.diph.dwSize = sizeof property;
+        property.diph.dwHeaderSize = sizeof property.diph;
+        property.diph.dwObj = 0;
+        property.diph.dwHow = DIPH_DEVICE;
+        property.dwData = size;
+        return TranslateInputResult(native->SetProperty(DIPROP_BUFFERSIZE, &property.diph));
+    }
+
+    InputResult GetDeviceData(InputDeviceData* data, std::uint32_t* count) override;
+
     // DirectInput unacquires a device when its last reference goes.
     void Release() override {
         native->Release();
@@ -111,7 +135,42 @@ class DirectInputDevice final : public InputDevice {
     ~DirectInputDevice() override = default;
 
     IDirectInputDevice8A* native;
+    bool keyboard;
 };
+
+// With c_dfDIKeyboard a record's offset is the key's scan code, and its data holds the key's state
+// byte (0x80 down) in the low byte.
+InputResult DirectInputDevice::GetDeviceData(InputDeviceData* data, std::uint32_t* count) {
+    if (data == nullptr || count == nullptr) {
+        return INPUT_INVALID_PARAM;
+    }
+    std::uint32_t wanted = *count;
+    *count = 0;
+    InputResult overall = INPUT_OK;
+    while (*count < wanted) {
+        DIDEVICEOBJECTDATA records[DATA_CHUNK];
+        DWORD asked = wanted - *count < DATA_CHUNK ? wanted - *count : DATA_CHUNK;
+        DWORD got = asked;
+        InputResult result = TranslateInputResult(
+            native->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &got, 0));
+        if (InputFailed(result)) {
+            // Records taken before a failure are still handed out, the failure with the next call.
+            return *count > 0 ? overall : result;
+        }
+        if (result == INPUT_BUFFER_OVERFLOW) {
+            overall = INPUT_BUFFER_OVERFLOW;
+        }
+        for (DWORD i = 0; i < got && i < asked; ++i) {
+            data[*count].offset = records[i].dwOfs;
+            data[*count].data = records[i].dwData & 0xFF;
+            ++*count;
+        }
+        if (got < asked) {
+            break;
+        }
+    }
+    return overall;
+}
 
 // What EnumDevices hands its native callback: the portable callback and its context.
 struct EnumForwarding {
@@ -170,7 +229,7 @@ InputResult DirectInputSystem::CreateDevice(const InputGuid& guid, InputDevice**
     if (InputFailed(result)) {
         return result;
     }
-    *device = new (std::nothrow) DirectInputDevice(created);
+    *device = new (std::nothrow) DirectInputDevice(created, guid == INPUT_SYS_KEYBOARD);
     if (*device == nullptr) {
         created->Release();
         return INPUT_FAILED;

@@ -128,6 +128,15 @@ TEST_F(ControlsTest, APressWhilePlayingStepsTheZone) {
     EXPECT_EQ(zones[0].row, START_ROW + 1);
 }
 
+TEST_F(ControlsTest, ATapBetweenTwoPollsStepsTheZoneOnce) {
+    ASSERT_EQ(zones[0].column, START_COLUMN);
+    scriptedInput.keyboardChanges.push_back(Changes({WentDown(SCAN_RIGHT), WentUp(SCAN_RIGHT)}));
+    EXPECT_EQ(Poll(KeysDown({})), RIGHT);
+    EXPECT_EQ(zones[0].column, START_COLUMN + 1);
+    EXPECT_EQ(Poll(KeysDown({})), NOTHING);
+    EXPECT_EQ(zones[0].column, START_COLUMN + 1);
+}
+
 TEST_F(ControlsTest, AfterTheMatchAPressMarksTheRecordButLeavesTheZone) {
     {
         std::lock_guard<std::mutex> hold(matchLock);

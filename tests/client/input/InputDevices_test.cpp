@@ -19,6 +19,7 @@ const Calls SET_UP_TO_ENUMERATION = {
     "CreateDevice keyboard",
     "SetCooperativeLevel keyboard 7 6",
     "SetDataFormat keyboard KEYBOARD",
+    "SetBufferSize keyboard 64",
     "Acquire keyboard",
     "CreateDevice mouse",
     "SetCooperativeLevel mouse 7 6",
@@ -101,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InitFailure{"Create", &ScriptedInputScript::createResult, 1, false, false},
                       InitFailure{"Keyboard", &ScriptedInputScript::keyboardResult, 2, false,
                                   false},
-                      InitFailure{"Mouse", &ScriptedInputScript::mouseResult, 6, true, false},
-                      InitFailure{"Enumeration", &ScriptedInputScript::enumResult, 10, true, true}),
+                      InitFailure{"Mouse", &ScriptedInputScript::mouseResult, 7, true, false},
+                      InitFailure{"Enumeration", &ScriptedInputScript::enumResult, 11, true, true}),
     [](const ::testing::TestParamInfo<InitFailure>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(InitInputTest, EmptiesTheKeyTablesFirst) {

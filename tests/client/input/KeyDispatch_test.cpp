@@ -8,6 +8,7 @@
 
 using ::testing::Each;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -86,12 +87,107 @@ TEST_F(KeyDispatchTest, WithoutKeyboardNothingIsReadAndNothingRuns) {
     EXPECT_THAT(scriptedInputCalls, ElementsAre());
 }
 
+// One poll of a tap case: what GetDeviceData hands out, what GetDeviceState reads, and the
+// actions that the dispatch must run.
+struct ChangePoll {
+    ScriptedKeyboardChanges changes;
+    ScriptedKeyboardRead read;
+    std::vector<std::string> actions;
+};
+
+struct TapCase {
+    const char* name;
+    std::vector<ChangePoll> polls;
+};
+
+void PrintTo(const TapCase& param, std::ostream* out) {
+    *out << param.name;
+}
+
+class KeyChangesTest : public KeyDispatchTest, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(KeyChangesTest, EachPressRunsItsPressActionOnce) {
+    BindAll<SCAN_A>();
+    const std::vector<ChangePoll>& polls = GetParam().polls;
+    for (std::size_t poll = 0; poll < polls.size(); ++poll) {
+        scriptedInput.keyboardChanges.push_back(polls[poll].changes);
+        EXPECT_THAT(Poll(polls[poll].read), ElementsAreArray(polls[poll].actions))
+            << "poll " << poll;
+    }
+}
+
+ScriptedKeyboardChanges FailedChanges(InputResult result) {
+    ScriptedKeyboardChanges changes;
+    changes.result = result;
+    return changes;
+}
+
+const ScriptedKeyboardChanges NO_CHANGE = Changes({});
+const ScriptedKeyboardRead A_UP = KeysDown({});
+const ScriptedKeyboardRead A_DOWN = KeysDown({SCAN_A});
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, KeyChangesTest,
+    ::testing::Values(
+        TapCase{"TapBetweenTwoPollsActsInTheNext",
+                {{Changes({WentDown(SCAN_A), WentUp(SCAN_A)}), A_UP, {"P30", "R30"}},
+                 {NO_CHANGE, A_UP, {}}}},
+        TapCase{"PressStillDownActsOnceThenHolds",
+                {{Changes({WentDown(SCAN_A)}), A_DOWN, {"P30", "H30"}},
+                 {NO_CHANGE, A_DOWN, {"H30"}},
+                 {Changes({WentUp(SCAN_A)}), A_UP, {"R30"}}}},
+        TapCase{"TwoTapsBetweenTwoPollsCountAsOne",
+                {{Changes({WentDown(SCAN_A), WentUp(SCAN_A), WentDown(SCAN_A), WentUp(SCAN_A)}),
+                  A_UP,
+                  {"P30", "R30"}}}},
+        TapCase{"HeldKeyLetGoAndPressedAgainActsAgain",
+                {{NO_CHANGE, A_DOWN, {"P30", "H30"}},
+                 {Changes({WentUp(SCAN_A), WentDown(SCAN_A)}), A_DOWN, {"P30", "H30"}}}},
+        // The press came after the previous poll took its changes and before it read the state.
+        TapCase{
+            "PressThatThePreviousStateReadSawIsNotRepeated",
+            {{NO_CHANGE, A_DOWN, {"P30", "H30"}}, {Changes({WentDown(SCAN_A)}), A_DOWN, {"H30"}}}},
+        TapCase{"TapAfterThePreviousStateReadSawTheKeyDown",
+                {{NO_CHANGE, A_DOWN, {"P30", "H30"}},
+                 {Changes({WentDown(SCAN_A), WentUp(SCAN_A), WentDown(SCAN_A), WentUp(SCAN_A)}),
+                  A_UP,
+                  {"P30", "R30"}}}},
+        TapCase{
+            "ChangesKeptThroughAnOverflowStillCount",
+            {{ScriptedKeyboardChanges{INPUT_BUFFER_OVERFLOW, {WentDown(SCAN_A), WentUp(SCAN_A)}},
+              A_UP,
+              {"P30", "R30"}}}},
+        TapCase{"WithoutABufferTheStateAloneCounts",
+                {{FailedChanges(INPUT_NOT_BUFFERED), A_UP, {}},
+                 {FailedChanges(INPUT_NOT_BUFFERED), A_DOWN, {"P30", "H30"}},
+                 {FailedChanges(INPUT_NOT_BUFFERED), A_DOWN, {"H30"}}}},
+        TapCase{"AFailedStateReadDropsThePollsChanges",
+                {{Changes({WentDown(SCAN_A), WentUp(SCAN_A)}), FailedRead(INPUT_NOT_ACQUIRED), {}},
+                 {NO_CHANGE, A_UP, {}}}},
+        TapCase{"ChangesOfOffsetsBeyondTheKeysAreIgnored",
+                {{Changes({InputDeviceData{256 + SCAN_A, 0x80}}), A_UP, {}}}}),
+    [](const ::testing::TestParamInfo<TapCase>& paramInfo) { return paramInfo.param.name; });
+
+TEST_F(KeyDispatchTest, ChangesAreAskedForUpToTheBufferSizeAndAFullReadAsksAgain) {
+    ScriptedKeyboardChanges full;
+    for (std::uint32_t i = 0; i < KEY_CHANGE_BUFFER; ++i) {
+        full.changes.push_back(i % 2 == 0 ? WentDown(SCAN_S) : WentUp(SCAN_S));
+    }
+    scriptedInput.keyboardChanges = {full, Changes({WentDown(SCAN_A), WentUp(SCAN_A)})};
+    BindAll<SCAN_A>();
+    EXPECT_THAT(Poll(A_UP), ElementsAre("P30", "R30"));
+    EXPECT_THAT(scriptedInputCalls,
+                ElementsAre("GetDeviceData keyboard 64", "GetDeviceData keyboard 64",
+                            "GetDeviceState keyboard 256"));
+}
+
 TEST_F(KeyDispatchTest, AFreshReadingReturnsOneAndTheState) {
     scriptedInput.keyboardReads.push_back(KeysDown({SCAN_RIGHT}));
     EXPECT_EQ(ReadKeyboard(), 1);
     EXPECT_EQ(keyState[SCAN_RIGHT], 0x80);
     EXPECT_EQ(keyState[SCAN_LEFT], 0);
-    EXPECT_THAT(scriptedInputCalls, ElementsAre("GetDeviceState keyboard 256"));
+    EXPECT_THAT(scriptedInputCalls,
+                ElementsAre("GetDeviceData keyboard 64", "GetDeviceState keyboard 256"));
 }
 
 struct Reacquire {
@@ -140,8 +236,10 @@ TEST_F(KeyDispatchTest, TheNextPollAfterAReacquireReadsNormally) {
     EXPECT_THAT(Poll(FailedRead(INPUT_LOST)), ElementsAre("R203"));
     EXPECT_THAT(Poll(KeysDown({SCAN_LEFT})), ElementsAre("P203", "H203"));
     EXPECT_THAT(scriptedInputCalls,
-                ElementsAre("GetDeviceState keyboard 256", "GetDeviceState keyboard 256",
-                            "Acquire keyboard", "GetDeviceState keyboard 256"));
+                ElementsAre("GetDeviceData keyboard 64", "GetDeviceState keyboard 256",
+                            "GetDeviceData keyboard 64", "GetDeviceState keyboard 256",
+                            "Acquire keyboard", "GetDeviceData keyboard 64",
+                            "GetDeviceState keyboard 256"));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -223,6 +224,118 @@ TEST_F(SdlInputTest, CallsOutOfTurnOrWithBadArgumentsFail) {
     InputSystem* second = nullptr;
     EXPECT_EQ(InputCreate(WndGetModuleHandle(), 0x0700, &second), INPUT_BAD_VERSION);
     EXPECT_EQ(second, nullptr);
+}
+
+// A change as text for the comparisons: "203 down", "203 up".
+std::string ChangeText(const InputDeviceData& change) {
+    return std::to_string(change.offset) + ((change.data & 0x80) != 0 ? " down" : " up");
+}
+
+class SdlKeyChangesTest : public SdlInputTest {
+  protected:
+    // The system keyboard with a buffer of the given size, acquired in the foreground.
+    void OpenBufferedKeyboard(std::uint32_t bufferSize) {
+        ASSERT_EQ(system->CreateDevice(INPUT_SYS_KEYBOARD, &keyboard), INPUT_OK);
+        ASSERT_EQ(keyboard->SetCooperativeLevel(window, FOREGROUND), INPUT_OK);
+        ASSERT_EQ(keyboard->SetDataFormat(InputDataFormat::KEYBOARD), INPUT_OK);
+        ASSERT_EQ(keyboard->SetBufferSize(bufferSize), INPUT_OK);
+        ASSERT_EQ(keyboard->Acquire(), INPUT_OK);
+    }
+
+    // Takes at most `wanted` changes; `result` gets the call's result.
+    std::vector<std::string> Take(std::uint32_t wanted, InputResult* result = nullptr) {
+        std::vector<InputDeviceData> data(wanted + 1);
+        std::uint32_t count = wanted;
+        InputResult got = keyboard->GetDeviceData(data.data(), &count);
+        if (result != nullptr) {
+            *result = got;
+        }
+        std::vector<std::string> texts;
+        for (std::uint32_t i = 0; i < count && i < wanted; ++i) {
+            texts.push_back(ChangeText(data[i]));
+        }
+        return texts;
+    }
+
+    // Pumps and takes the changes until `total` have come; all that came.
+    std::vector<std::string> TakeUntil(std::size_t total) {
+        std::vector<std::string> all;
+        PumpUntil([&] {
+            for (const std::string& change : Take(16)) {
+                all.push_back(change);
+            }
+            return all.size() >= total;
+        });
+        return all;
+    }
+};
+
+TEST_F(SdlKeyChangesTest, ATapBetweenTwoReadsLeavesBothChangesInOrder) {
+    OpenBufferedKeyboard(16);
+    ASSERT_TRUE(WaitForOnly(0));
+    // Both events reach SDL in one pump: the state never shows the key, the buffer does.
+    ASSERT_TRUE(SendWithXdotool("key --delay 0 Left"));
+    EXPECT_EQ(TakeUntil(2), (std::vector<std::string>{"203 down", "203 up"}));
+    EXPECT_EQ(ReadKeys(), INPUT_OK);
+    EXPECT_EQ(KeysDown(keys), 0);
+}
+
+TEST_F(SdlKeyChangesTest, AHeldKeyMakesOneChangeEachWay) {
+    OpenBufferedKeyboard(16);
+    ASSERT_TRUE(SendWithXdotool("keydown Right"));
+    // Long enough for the X server's key repeat, which starts after 660 ms by default.
+    PumpFor(900);
+    ASSERT_TRUE(SendWithXdotool("keyup Right"));
+    EXPECT_EQ(TakeUntil(2), (std::vector<std::string>{"205 down", "205 up"}));
+    PumpFor(100);
+    EXPECT_TRUE(Take(16).empty());
+}
+
+TEST_F(SdlKeyChangesTest, AFullBufferKeepsTheOldestAndSaysSo) {
+    OpenBufferedKeyboard(3);
+    ASSERT_TRUE(SendWithXdotool("key --delay 0 a"));
+    ASSERT_TRUE(SendWithXdotool("key --delay 0 z"));
+    ASSERT_TRUE(PumpUntil([&] { return ReadKeys() == INPUT_OK && KeysDown(keys) == 0; }));
+    PumpFor(100);
+    InputResult result = INPUT_FAILED;
+    // Taken two and one at a time: what is not asked for stays for the next call.
+    EXPECT_EQ(Take(2, &result), (std::vector<std::string>{"30 down", "30 up"}));
+    EXPECT_EQ(result, INPUT_BUFFER_OVERFLOW);
+    EXPECT_EQ(Take(1, &result), (std::vector<std::string>{"44 down"}));
+    EXPECT_EQ(result, INPUT_OK);
+    EXPECT_TRUE(Take(16, &result).empty());
+    EXPECT_EQ(result, INPUT_OK);
+}
+
+TEST_F(SdlKeyChangesTest, ChangesNeedABufferAndAnAcquisition) {
+    ASSERT_EQ(system->CreateDevice(INPUT_SYS_KEYBOARD, &keyboard), INPUT_OK);
+    ASSERT_EQ(keyboard->SetCooperativeLevel(window, FOREGROUND), INPUT_OK);
+    ASSERT_EQ(keyboard->SetDataFormat(InputDataFormat::KEYBOARD), INPUT_OK);
+    InputResult result = INPUT_OK;
+    EXPECT_TRUE(Take(4, &result).empty());
+    EXPECT_EQ(result, INPUT_NOT_BUFFERED);
+    ASSERT_EQ(keyboard->SetBufferSize(8), INPUT_OK);
+    Take(4, &result);
+    EXPECT_EQ(result, INPUT_NOT_ACQUIRED);
+    ASSERT_EQ(keyboard->Acquire(), INPUT_OK);
+    EXPECT_EQ(keyboard->SetBufferSize(4), INPUT_ACQUIRED);
+    InputDeviceData change{};
+    EXPECT_EQ(keyboard->GetDeviceData(nullptr, nullptr), INPUT_INVALID_PARAM);
+    EXPECT_EQ(keyboard->GetDeviceData(&change, nullptr), INPUT_INVALID_PARAM);
+
+    // Nothing is kept while the window is in the background, nor from before Acquire.
+    ASSERT_TRUE(SendWithXdotool("key --delay 0 a"));
+    FocusOtherWindow();
+    Take(4, &result);
+    EXPECT_EQ(result, INPUT_LOST);
+    ASSERT_TRUE(SendWithXdotool("key --delay 0 z"));
+    ASSERT_TRUE(FocusWindow(window));
+    ASSERT_EQ(keyboard->Acquire(), INPUT_OK);
+    EXPECT_TRUE(Take(4, &result).empty());
+    EXPECT_EQ(result, INPUT_OK);
+
+    ASSERT_EQ(system->CreateDevice(INPUT_SYS_MOUSE, &mouse), INPUT_OK);
+    EXPECT_EQ(mouse->SetBufferSize(8), INPUT_UNSUPPORTED);
 }
 
 TEST_F(SdlInputTest, MouseReportsMotionButtonsAndWheel) {
