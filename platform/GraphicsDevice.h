@@ -244,8 +244,8 @@ class GfxDevice {
     // state and texture-stage state has its default value, no texture and no vertex format is set,
     // and textures of POOL_MANAGED still hold their texels. Fails with GFX_ERR_INVALID_CALL while a
     // texture of POOL_DEFAULT exists, and with GFX_ERR_DEVICE_LOST while the device cannot be reset
-    // yet; after a failure TestCooperativeLevel tells when to try again. Not between BeginScene and
-    // EndScene.
+    // yet; a device whose Reset failed so is lost (Present fails) until a Reset succeeds, and
+    // TestCooperativeLevel tells when to try again. Not between BeginScene and EndScene.
     virtual GfxResult Reset(GfxPresentParams* params) = 0;
 
     virtual std::uint32_t Release() = 0;

@@ -11,7 +11,9 @@
 // (which SDL's Direct3D renderers send after a lost or removed device of their own) make Present
 // fail with GFX_ERR_DEVICE_LOST, without showing the frame drawn since, and TestCooperativeLevel
 // answer GFX_ERR_DEVICE_NOT_RESET; Reset then returns every state to its default as Direct3D's
-// does, and after a device reset every texture makes its SDL textures again from its texels.
+// does, and after a device reset every texture makes its SDL textures again from its texels. A
+// Reset that fails (a default-pool texture still held, parameters it cannot serve) leaves the
+// device waiting to be reset, as on Direct3D.
 //
 // Device types: DEVTYPE_HAL is SDL's default renderer (an accelerated one, OpenGL on X11);
 // DEVTYPE_REF is SDL's software renderer, which places triangle edges to half a pixel only (a
@@ -82,6 +84,7 @@ class SdlDevice final : public GfxDevice {
     std::uint32_t vertexFormat = 0;
     SdlTexture* stageTexture[TEXTURE_STAGES] = {};
     bool inScene = false;
+    bool resetFailed = false; // as on Direct3D, a device whose Reset failed waits to be reset
     SdlTriangles scratch;
     std::uint32_t references = 1;
 };
@@ -316,7 +319,7 @@ GfxResult SdlDevice::Present(const GfxRect* sourceRect, const GfxRect* destRect,
         dirtyRegion != nullptr) {
         return GFX_ERR_INVALID_CALL;
     }
-    if (context->ResetPending()) {
+    if (context->ResetPending() || resetFailed) {
         return GFX_ERR_DEVICE_LOST; // what was drawn since the reset may miss its textures
     }
     SDL_RenderPresent(context->renderer);
@@ -329,7 +332,7 @@ GfxResult SdlDevice::TestCooperativeLevel() {
     if (inScene) {
         return GFX_ERR_INVALID_CALL;
     }
-    return context->ResetPending() ? GFX_ERR_DEVICE_NOT_RESET : GFX_OK;
+    return context->ResetPending() || resetFailed ? GFX_ERR_DEVICE_NOT_RESET : GFX_OK;
 }
 
 std::uint32_t SdlDevice::Release() {
@@ -384,13 +387,18 @@ SdlViewport BackBufferArea(SDL_Window* window, SDL_Renderer* renderer,
 }
 
 GfxResult SdlDevice::Reset(GfxPresentParams* params) {
+    if (params == nullptr || inScene) {
+        return GFX_ERR_INVALID_CALL;
+    }
     SDL_Window* window = SDL_GetWindowFromID(context->windowId);
-    if (params == nullptr || inScene || window == nullptr || context->defaultPoolTextures > 0) {
+    resetFailed = true;
+    if (window == nullptr || context->defaultPoolTextures > 0) {
         return GFX_ERR_INVALID_CALL;
     }
     if (!ParamsSupported(*params)) {
         return GFX_ERR_NOT_AVAILABLE;
     }
+    resetFailed = false;
     if (context->deviceReset.exchange(false)) {
         ++context->textureGeneration;
     }

@@ -430,26 +430,35 @@ TEST_P(SdlGraphicsDevice, RendererResetLosesTheDeviceUntilItIsReset) {
     }
 }
 
-// As on Direct3D: no reset inside a scene, nor while a texture of the default pool exists.
-TEST_P(SdlGraphicsDevice, ResetIsRefusedInsideASceneAndWhileADefaultPoolTextureExists) {
+// As on Direct3D: no reset inside a scene, nor while a texture of the default pool exists, and a
+// device whose Reset failed is lost until a Reset succeeds.
+TEST_P(SdlGraphicsDevice, FailedResetLeavesTheDeviceLostUntilAResetSucceeds) {
     GfxPresentParams params = WindowedParams();
     ASSERT_EQ(device->BeginScene(), GFX_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_INVALID_CALL);
     EXPECT_EQ(device->Reset(&params), GFX_ERR_INVALID_CALL);
     ASSERT_EQ(device->EndScene(), GFX_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
 
     GfxTexture* defaultPool = nullptr;
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_DEFAULT,
                                     &defaultPool),
               GFX_OK);
     EXPECT_EQ(device->Reset(&params), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+    BeginFrame();
+    ASSERT_EQ(device->EndScene(), GFX_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, WindowHandle{}, nullptr), GFX_ERR_DEVICE_LOST);
     defaultPool->Release();
     EXPECT_EQ(device->Reset(&params), GFX_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
 
     GfxPresentParams fullScreen = WindowedParams();
     fullScreen.windowed = false;
     EXPECT_EQ(device->Reset(&fullScreen), GFX_ERR_NOT_AVAILABLE);
-    EXPECT_EQ(device->Reset(nullptr), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+    EXPECT_EQ(device->Reset(&params), GFX_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDeviceTypes, SdlGraphicsDevice,
