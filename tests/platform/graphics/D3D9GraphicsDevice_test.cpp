@@ -5,7 +5,9 @@
 // wine loses only full-screen devices that way. What wine and Windows share is the state after a
 // Reset that failed: the device then waits to be reset (TestCooperativeLevel answers
 // D3DERR_DEVICENOTRESET) and Present fails with D3DERR_DEVICELOST, which is the state the client
-// meets after a lock, once the user is back. That is the state these cases bring about.
+// meets after a lock, once the user is back. That is the state these cases bring about. (wine
+// crashes in DrawPrimitiveUP on a device whose Reset failed after it had drawn from memory, so no
+// quad is drawn before the failed Reset here.)
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 #include "platform/win32/D3D9Texture.h"
@@ -105,6 +107,18 @@ class D3D9GraphicsDevice : public ::testing::Test {
         return device->Present(nullptr, nullptr, WindowHandle{}, nullptr);
     }
 
+    // A frame of one quad drawn from memory with the texture, as the client draws its cells.
+    GfxResult DrawTexturedFrame(GfxTexture* texture) {
+        const float quad[20] = {0, 0, 0, 0, 1, 30, 0, 0, 1, 1, 0, 30, 0, 0, 0, 30, 30, 0, 1, 0};
+        device->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, 0x00141414, 1.0F, 0);
+        EXPECT_EQ(device->BeginScene(), GFX_OK);
+        EXPECT_EQ(device->SetFVF(GFX_FVF_XYZ | GFX_FVF_TEX1), GFX_OK);
+        EXPECT_EQ(device->SetTexture(0, texture), GFX_OK);
+        EXPECT_EQ(device->DrawPrimitiveUP(GfxPrimitiveType::PT_TRIANGLESTRIP, 2, quad, 20), GFX_OK);
+        EXPECT_EQ(device->EndScene(), GFX_OK);
+        return device->Present(nullptr, nullptr, WindowHandle{}, nullptr);
+    }
+
     WindowHandle window;
     GfxSystem* system = nullptr;
     GfxDevice* device = nullptr;
@@ -135,19 +149,20 @@ TEST_F(D3D9GraphicsDevice, DeviceThatWaitsToBeResetIsLostUntilItsReset) {
     EXPECT_EQ(PresentFrame(), GFX_OK);
 }
 
-// A managed texture survives the reset: it can still be locked and drawn with.
-TEST_F(D3D9GraphicsDevice, ManagedTextureSurvivesAReset) {
+// The client's own path: textured quads drawn from memory, a reset, and the same quads again with
+// the texture made before the reset (managed textures survive it).
+TEST_F(D3D9GraphicsDevice, ManagedTextureDrawsBeforeAndAfterAReset) {
     GfxTexture* managed = nullptr;
     ASSERT_EQ(
         device->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED, &managed),
         GFX_OK);
+    EXPECT_EQ(DrawTexturedFrame(managed), GFX_OK);
     GfxPresentParams params = WindowedParams();
     ASSERT_EQ(device->Reset(&params), GFX_OK);
     GfxLockedRect locked;
     EXPECT_EQ(managed->LockRect(0, &locked, nullptr, 0), GFX_OK);
     EXPECT_EQ(managed->UnlockRect(0), GFX_OK);
-    EXPECT_EQ(device->SetTexture(0, managed), GFX_OK);
-    EXPECT_EQ(PresentFrame(), GFX_OK);
+    EXPECT_EQ(DrawTexturedFrame(managed), GFX_OK);
     device->SetTexture(0, nullptr);
     managed->Release();
 }
