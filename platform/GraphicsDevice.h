@@ -7,6 +7,13 @@
 // tests). Every enumeration carries the Direct3D 9 value, so that the Direct3D backend passes it
 // through. All calls are made on one thread, the one that created the device. Nothing throws.
 //
+// A device can be lost underneath the program: on Windows when the screen is locked, on the secure
+// desktop (Ctrl+Alt+Del, an elevation prompt) or when the graphics driver restarts; on SDL when its
+// renderer reports that its targets or its whole device were reset. Present then fails with
+// GFX_ERR_DEVICE_LOST, and the window shows nothing new until the program has asked
+// TestCooperativeLevel for GFX_ERR_DEVICE_NOT_RESET and called Reset. A reset returns every state
+// of the device to its default; textures of POOL_MANAGED keep their texels.
+//
 // Objects: GfxCreateSystem gives a GfxSystem, which creates a GfxDevice, which creates GfxTextures.
 // Each object is owned by its creator's caller and given back with Release. A device keeps its own
 // reference to the texture bound to it, and a texture keeps what it needs of its device, so the
@@ -23,8 +30,9 @@ constexpr GfxResult GFX_OK = 0;
 constexpr GfxResult GFX_ERR_INVALID_CALL = -1;  // a bad argument or a call out of order
 constexpr GfxResult GFX_ERR_NOT_AVAILABLE = -2; // the device type or mode is not supported
 constexpr GfxResult GFX_ERR_OUT_OF_MEMORY = -3;
-constexpr GfxResult GFX_ERR_DEVICE_LOST = -4;
-constexpr GfxResult GFX_ERR_FAILED = -5; // any other failure of the system underneath
+constexpr GfxResult GFX_ERR_DEVICE_LOST = -4;      // lost, and it cannot be reset yet
+constexpr GfxResult GFX_ERR_FAILED = -5;           // any other failure of the system underneath
+constexpr GfxResult GFX_ERR_DEVICE_NOT_RESET = -6; // lost, and it can be reset now
 
 constexpr bool GfxSucceeded(GfxResult result) {
     return result >= 0;
@@ -221,9 +229,24 @@ class GfxDevice {
     virtual GfxResult EndScene() = 0;
 
     // Shows the back buffer. All four null: the whole back buffer to the device window. The dirty
-    // region is unused by the client and must be null.
+    // region is unused by the client and must be null. GFX_ERR_DEVICE_LOST when the device is lost:
+    // nothing was shown, and nothing will be until the device has been reset.
     virtual GfxResult Present(const GfxRect* sourceRect, const GfxRect* destRect,
                               WindowHandle destWindowOverride, const void* dirtyRegion) = 0;
+
+    // Whether the device can draw: GFX_OK; GFX_ERR_DEVICE_LOST while it is lost and cannot be reset
+    // yet (ask again later); GFX_ERR_DEVICE_NOT_RESET once Reset can bring it back. Cheap enough to
+    // ask once a frame. Not between BeginScene and EndScene.
+    virtual GfxResult TestCooperativeLevel() = 0;
+
+    // Brings a device back after a loss, or changes its presentation parameters; params are
+    // adjusted as CreateDevice adjusts them. Afterwards every transform, render state, sampler
+    // state and texture-stage state has its default value, no texture and no vertex format is set,
+    // and textures of POOL_MANAGED still hold their texels. Fails with GFX_ERR_INVALID_CALL while a
+    // texture of POOL_DEFAULT exists, and with GFX_ERR_DEVICE_LOST while the device cannot be reset
+    // yet; a device whose Reset failed so is lost (Present fails) until a Reset succeeds, and
+    // TestCooperativeLevel tells when to try again. Not between BeginScene and EndScene.
+    virtual GfxResult Reset(GfxPresentParams* params) = 0;
 
     virtual std::uint32_t Release() = 0;
 

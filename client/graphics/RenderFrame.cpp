@@ -2,6 +2,7 @@
 // QuadVertex from memory, with its texture looked up in the registry by name at each draw.
 #include "client/graphics/RenderFrame.h"
 #include "client/core/MatchRecords.h"
+#include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
@@ -83,6 +84,10 @@ void DrawBanners(std::int32_t ownResult) {
 } // namespace
 
 void RenderFrame() {
+    if (!DeviceReadyForFrame()) {
+        UpdateFrameClock(); // the start banner's four seconds run on while nothing is shown
+        return;
+    }
     d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
     d3dDevice->BeginScene();
     SetFrameStates();
@@ -93,7 +98,7 @@ void RenderFrame() {
     DrawBanners(viewMatch.records[0].result);
     d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
     d3dDevice->EndScene();
-    d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr);
+    NotePresentResult(d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));
 }
 
 void DrawZone(const std::int32_t (&cells)[WELL_CELLS]) {

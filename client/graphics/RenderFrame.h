@@ -36,7 +36,9 @@ extern const QuadVertex winnerBannerQuad[4]; // the middle band
 extern const QuadVertex loserBannerQuad[4];  // the bottom band
 // NOLINTEND(readability-identifier-naming)
 
-// Clears, draws both wells and the banners, and presents. No device result is examined.
+// Clears, draws both wells and the banners, and presents. No result of a drawing call is
+// examined; a loss of the device that Present reports is mended as DeviceRecovery.h says, and
+// the frames until then are not drawn (their clock update still runs).
 void RenderFrame();
 
 // Draws one well at the placement worldMatrix holds: its background, then from (5, 5) further on

@@ -30,7 +30,8 @@ constexpr DeviceAttempt DEVICE_ATTEMPTS[] = {
     {GfxDeviceType::DEVTYPE_REF, GFX_CREATE_SOFTWARE_VERTEXPROCESSING},
 };
 
-// Windowed, with a back buffer of the client area's size in the display's format.
+} // namespace
+
 GfxPresentParams WindowedPresentParams() {
     GfxPresentParams params{};
     params.windowed = true;
@@ -42,8 +43,6 @@ GfxPresentParams WindowedPresentParams() {
     params.multiSampleType = GfxMultiSample::MULTISAMPLE_NONE;
     return params;
 }
-
-} // namespace
 
 bool SelectRenderer() {
     return SelectRendererNamed(RENDERER_NAME);

@@ -25,6 +25,11 @@ extern GfxSystem* direct3D;
 extern GfxDevice* d3dDevice;
 extern GfxPresentParams presentParams;
 
+// The presentation parameters InitDirect3D asks for: windowed, one back buffer of the client
+// area's size in the display's format, discarded after each Present, a D24S8 depth-stencil
+// buffer, no multisampling. A reset of the device asks for the same (DeviceRecovery.h).
+GfxPresentParams WindowedPresentParams();
+
 // Copies RENDERER_NAME into rendererName and picks the back-end by it; true when the device is
 // ready. Only "dx9" exists: it creates the device with InitDirect3D.
 bool SelectRenderer();

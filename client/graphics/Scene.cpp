@@ -34,11 +34,7 @@ constexpr TextureFile TEXTURE_FILES[] = {
 } // namespace
 
 bool SetUpScene() {
-    Matrix projection = MakeOrthoProjection(SCENE_WIDTH, SCENE_HEIGHT, NEAR_DISTANCE, FAR_DISTANCE);
-    d3dDevice->SetTransform(GfxTransformState::TS_PROJECTION, projection);
-    d3dDevice->SetRenderState(GfxRenderState::RS_LIGHTING, GFX_FALSE);
-    d3dDevice->SetRenderState(GfxRenderState::RS_CULLMODE,
-                              static_cast<std::uint32_t>(GfxCull::CULL_NONE));
+    ApplySceneStates();
     viewMatrix = MakeViewMatrix();
     worldMatrix = IdentityMatrix();
     for (const TextureFile& file : TEXTURE_FILES) {
@@ -46,6 +42,14 @@ bool SetUpScene() {
         textures.emplace(file.name, LoadTexture(file.path));
     }
     return true;
+}
+
+void ApplySceneStates() {
+    Matrix projection = MakeOrthoProjection(SCENE_WIDTH, SCENE_HEIGHT, NEAR_DISTANCE, FAR_DISTANCE);
+    d3dDevice->SetTransform(GfxTransformState::TS_PROJECTION, projection);
+    d3dDevice->SetRenderState(GfxRenderState::RS_LIGHTING, GFX_FALSE);
+    d3dDevice->SetRenderState(GfxRenderState::RS_CULLMODE,
+                              static_cast<std::uint32_t>(GfxCull::CULL_NONE));
 }
 
 Matrix MakeOrthoProjection(float width, float height, float zNear, float zFar) {

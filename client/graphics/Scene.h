@@ -22,10 +22,14 @@ extern const Vector4 cameraUp;     // (0, 1, 0, 1)
 extern Matrix viewMatrix;
 extern Matrix worldMatrix;
 
-// Sets the projection (800 x 600, near 1, far 100), lighting off and culling off on d3dDevice,
-// makes viewMatrix and the identity worldMatrix, and loads the three textures into the registry
-// (Textures.h). Always true.
+// Sets the states of ApplySceneStates on d3dDevice, makes viewMatrix and the identity
+// worldMatrix, and loads the three textures into the registry (Textures.h). Always true.
 bool SetUpScene();
+
+// Sets on d3dDevice the states that hold for the life of the device: the projection (800 x 600,
+// near 1, far 100), lighting off and culling off. Called by SetUpScene, and again after every
+// reset of the device (DeviceRecovery.h), which returns them to their defaults.
+void ApplySceneStates();
 
 // The right-handed orthographic projection of a width x height view centred on the view axis.
 Matrix MakeOrthoProjection(float width, float height, float zNear, float zFar);

@@ -11,7 +11,17 @@ struct FakeGfxWorld {
     std::vector<GfxCall> calls;
     GfxScript script;
     std::size_t deviceAttempts = 0;
+    std::size_t presents = 0;
+    std::size_t cooperativeLevelTests = 0;
+    std::size_t resets = 0;
 };
+
+// The next scripted result of a call that has been made count times before; GFX_OK once the
+// script is used up.
+GfxResult NextScripted(const std::vector<GfxResult>& scripted, std::size_t& count) {
+    std::size_t index = count++;
+    return index < scripted.size() ? scripted[index] : GFX_OK;
+}
 
 FakeGfxWorld& World() {
     static FakeGfxWorld world;
@@ -70,8 +80,9 @@ constexpr std::uint8_t UNWRITTEN_TEXEL_BYTE = 0xCD;
 
 class FakeTexture final : public GfxTexture, public Counted {
   public:
-    FakeTexture(int serialNumber, std::uint32_t width, std::uint32_t height, std::uint32_t pitch)
-        : serial(serialNumber), pitchBytes(pitch),
+    FakeTexture(int serialNumber, std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
+                GfxPool memoryPool)
+        : serial(serialNumber), pitchBytes(pitch), pool(memoryPool),
           texels(static_cast<std::size_t>(pitch) * height, UNWRITTEN_TEXEL_BYTE) {
         (void)width;
     }
@@ -104,8 +115,18 @@ class FakeTexture final : public GfxTexture, public Counted {
 
     int serial;
     std::uint32_t pitchBytes;
+    GfxPool pool;
     std::vector<std::uint8_t> texels;
 };
+
+bool DefaultPoolTextureHeld() {
+    for (const auto& texture : Store<FakeTexture>()) {
+        if (texture->pool == GfxPool::POOL_DEFAULT && texture->references > 0) {
+            return true;
+        }
+    }
+    return false;
+}
 
 const FakeTexture* FindTexture(const GfxTexture* texture) {
     return Find<FakeTexture>(static_cast<const void*>(texture));
@@ -158,7 +179,7 @@ class FakeDevice final : public GfxDevice, public Counted {
         if (call.result == GFX_OK) {
             int serial = static_cast<int>(Store<FakeTexture>().size()) + 1;
             std::uint32_t pitch = width * 4 + World().script.pitchPadding;
-            *texture = Keep(std::make_unique<FakeTexture>(serial, width, height, pitch));
+            *texture = Keep(std::make_unique<FakeTexture>(serial, width, height, pitch, pool));
             call.texture = serial;
         }
         return Record(std::move(call));
@@ -192,10 +213,29 @@ class FakeDevice final : public GfxDevice, public Counted {
 
     GfxResult Present(const GfxRect* sourceRect, const GfxRect* destRect,
                       WindowHandle destWindowOverride, const void* dirtyRegion) override {
-        return Record(
+        GfxCall call =
             MakeCall(GfxCallKind::PRESENT,
                      {sourceRect != nullptr ? 1U : 0U, destRect != nullptr ? 1U : 0U,
-                      destWindowOverride.IsNull() ? 0U : 1U, dirtyRegion != nullptr ? 1U : 0U}));
+                      destWindowOverride.IsNull() ? 0U : 1U, dirtyRegion != nullptr ? 1U : 0U});
+        call.result = NextScripted(World().script.presentResults, World().presents);
+        return Record(std::move(call));
+    }
+
+    GfxResult TestCooperativeLevel() override {
+        GfxCall call = MakeCall(GfxCallKind::TEST_COOPERATIVE_LEVEL, {});
+        call.result =
+            NextScripted(World().script.cooperativeLevelResults, World().cooperativeLevelTests);
+        return Record(std::move(call));
+    }
+
+    GfxResult Reset(GfxPresentParams* params) override {
+        GfxCall call = MakeCall(GfxCallKind::RESET, {});
+        call.params = params != nullptr ? *params : GfxPresentParams{};
+        call.result = NextScripted(World().script.resetResults, World().resets);
+        if (call.result == GFX_OK && (params == nullptr || DefaultPoolTextureHeld())) {
+            call.result = GFX_ERR_INVALID_CALL;
+        }
+        return Record(std::move(call));
     }
 
     std::uint32_t Release() override {
@@ -235,12 +275,26 @@ class FakeSystem final : public GfxSystem, public Counted {
 };
 
 const char* KindName(GfxCallKind kind) {
-    static const char* const NAMES[] = {
-        "GfxCreateSystem", "GfxSystem::Release", "CreateDevice",    "GfxDevice::Release",
-        "SetTransform",    "SetRenderState",     "SetSamplerState", "SetFVF",
-        "CreateTexture",   "SetTexture",         "DrawPrimitiveUP", "Clear",
-        "BeginScene",      "EndScene",           "Present",         "LockRect",
-        "UnlockRect",      "GfxTexture::Release"};
+    static const char* const NAMES[] = {"GfxCreateSystem",
+                                        "GfxSystem::Release",
+                                        "CreateDevice",
+                                        "GfxDevice::Release",
+                                        "SetTransform",
+                                        "SetRenderState",
+                                        "SetSamplerState",
+                                        "SetFVF",
+                                        "CreateTexture",
+                                        "SetTexture",
+                                        "DrawPrimitiveUP",
+                                        "Clear",
+                                        "BeginScene",
+                                        "EndScene",
+                                        "Present",
+                                        "LockRect",
+                                        "UnlockRect",
+                                        "GfxTexture::Release",
+                                        "TestCooperativeLevel",
+                                        "Reset"};
     return NAMES[static_cast<int>(kind)];
 }
 

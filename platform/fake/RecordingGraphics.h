@@ -33,6 +33,8 @@ enum class GfxCallKind {
     LOCK_RECT,
     UNLOCK_RECT,
     TEXTURE_RELEASE,
+    TEST_COOPERATIVE_LEVEL,
+    RESET,
 };
 
 // One recorded call. Only the fields of its kind are filled; the others keep their defaults.
@@ -54,6 +56,7 @@ struct GfxCall {
     //   PRESENT            1 for each of the four arguments that was not null
     //   LOCK_RECT          level, flags, 1 when rect was not null
     //   UNLOCK_RECT        level
+    //   RESET              (none; the parameters are in params)
     std::vector<std::uint32_t> args;
 
     int texture = 0;             // the texture's serial number (1 = first created), 0 for none
@@ -61,7 +64,7 @@ struct GfxCall {
     float z = 0.0F;              // CLEAR
     bool rectsGiven = false;     // CLEAR: rects was not null
     WindowHandle window;         // CREATE_DEVICE: the focus window
-    GfxPresentParams params;     // CREATE_DEVICE: the parameters as passed in
+    GfxPresentParams params;     // CREATE_DEVICE, RESET: the parameters as passed in
     std::vector<float> vertices; // DRAW_PRIMITIVE_UP: the vertex data, copied as floats
 };
 
@@ -72,6 +75,13 @@ struct GfxScript {
     GfxResult createTextureResult = GFX_OK;
     GfxResult lockRectResult = GFX_OK;
     std::uint32_t pitchPadding = 0; // bytes added after each texel row of a texture level
+
+    // A loss of the device: each list gives the results of the next calls, one per call in order;
+    // once a list is used up its call succeeds. A Reset also fails, with GFX_ERR_INVALID_CALL,
+    // while a texture of POOL_DEFAULT is held, as a real device's does.
+    std::vector<GfxResult> presentResults;
+    std::vector<GfxResult> cooperativeLevelResults;
+    std::vector<GfxResult> resetResults;
 };
 
 // Frees every object, forgets the calls and the script.

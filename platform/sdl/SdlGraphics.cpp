@@ -7,6 +7,14 @@
 // the depth test gives for quads in one plane), mip levels (level 0 is always sampled), texture
 // stages beyond 0, and Present rectangles.
 //
+// A loss of the device: SDL's events that its renderer's targets or its whole device were reset
+// (which SDL's Direct3D renderers send after a lost or removed device of their own) make Present
+// fail with GFX_ERR_DEVICE_LOST, without showing the frame drawn since, and TestCooperativeLevel
+// answer GFX_ERR_DEVICE_NOT_RESET; Reset then returns every state to its default as Direct3D's
+// does, and after a device reset every texture makes its SDL textures again from its texels. A
+// Reset that fails (a default-pool texture still held, parameters it cannot serve) leaves the
+// device waiting to be reset, as on Direct3D.
+//
 // Device types: DEVTYPE_HAL is SDL's default renderer (an accelerated one, OpenGL on X11);
 // DEVTYPE_REF is SDL's software renderer, which places triangle edges to half a pixel only (a
 // textured quad may lose its last column) and samples its own way. The vertex-processing flags
@@ -49,10 +57,15 @@ class SdlDevice final : public GfxDevice {
     GfxResult EndScene() override;
     GfxResult Present(const GfxRect* sourceRect, const GfxRect* destRect,
                       WindowHandle destWindowOverride, const void* dirtyRegion) override;
+    GfxResult TestCooperativeLevel() override;
+    GfxResult Reset(GfxPresentParams* params) override;
     std::uint32_t Release() override;
 
   private:
     ~SdlDevice() override;
+
+    void UnbindTextures();
+    void ReturnToDefaultStates();
 
     const Matrix& WorldViewProjection();
     GfxResult DrawTriangles(const SdlTriangles& triangles);
@@ -71,17 +84,37 @@ class SdlDevice final : public GfxDevice {
     std::uint32_t vertexFormat = 0;
     SdlTexture* stageTexture[TEXTURE_STAGES] = {};
     bool inScene = false;
+    bool resetFailed = false; // as on Direct3D, a device whose Reset failed waits to be reset
     SdlTriangles scratch;
     std::uint32_t references = 1;
 };
 
 SdlDevice::~SdlDevice() {
+    UnbindTextures();
+}
+
+void SdlDevice::UnbindTextures() {
     for (SdlTexture*& texture : stageTexture) {
         if (texture != nullptr) {
             texture->Release();
             texture = nullptr;
         }
     }
+}
+
+// The states of a new device, which Direct3D's Reset also returns to.
+void SdlDevice::ReturnToDefaultStates() {
+    world = IdentityMatrix();
+    view = IdentityMatrix();
+    projection = IdentityMatrix();
+    combined = IdentityMatrix();
+    combinedCurrent = true;
+    cull = GfxCull::CULL_CCW;
+    alphaTest = SdlAlphaTest{};
+    magFilter = static_cast<std::uint32_t>(GfxTextureFilter::TEXF_POINT);
+    minFilter = static_cast<std::uint32_t>(GfxTextureFilter::TEXF_POINT);
+    vertexFormat = 0;
+    UnbindTextures();
 }
 
 GfxResult SdlDevice::SetTransform(GfxTransformState state, const Matrix& matrix) {
@@ -168,7 +201,7 @@ GfxResult SdlDevice::CreateTexture(std::uint32_t width, std::uint32_t height, st
         return GFX_ERR_NOT_AVAILABLE;
     }
     GfxResult result = GFX_OK;
-    *texture = SdlTexture::Create(context, width, height, &result);
+    *texture = SdlTexture::Create(context, width, height, pool, &result);
     return result;
 }
 
@@ -286,8 +319,20 @@ GfxResult SdlDevice::Present(const GfxRect* sourceRect, const GfxRect* destRect,
         dirtyRegion != nullptr) {
         return GFX_ERR_INVALID_CALL;
     }
+    if (context->ResetPending() || resetFailed) {
+        return GFX_ERR_DEVICE_LOST; // what was drawn since the reset may miss its textures
+    }
     SDL_RenderPresent(context->renderer);
     return GFX_OK;
+}
+
+// SDL has already brought its renderer back by the time it reports the reset, so a device that
+// saw one can be reset at once.
+GfxResult SdlDevice::TestCooperativeLevel() {
+    if (inScene) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    return context->ResetPending() || resetFailed ? GFX_ERR_DEVICE_NOT_RESET : GFX_OK;
 }
 
 std::uint32_t SdlDevice::Release() {
@@ -341,6 +386,29 @@ SdlViewport BackBufferArea(SDL_Window* window, SDL_Renderer* renderer,
     return SdlViewport{0.0F, 0.0F, static_cast<float>(width), static_cast<float>(height)};
 }
 
+GfxResult SdlDevice::Reset(GfxPresentParams* params) {
+    if (params == nullptr || inScene) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    SDL_Window* window = SDL_GetWindowFromID(context->windowId);
+    resetFailed = true;
+    if (window == nullptr || context->defaultPoolTextures > 0) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    if (!ParamsSupported(*params)) {
+        return GFX_ERR_NOT_AVAILABLE;
+    }
+    resetFailed = false;
+    if (context->deviceReset.exchange(false)) {
+        ++context->textureGeneration;
+    }
+    context->targetsReset = false;
+    SDL_RenderSetLogicalSize(context->renderer, 0, 0);
+    viewport = BackBufferArea(window, context->renderer, *params);
+    ReturnToDefaultStates();
+    return GFX_OK;
+}
+
 class SdlSystem final : public GfxSystem {
   public:
     GfxResult CreateDevice(std::uint32_t adapter, GfxDeviceType type, WindowHandle focusWindow,
@@ -381,6 +449,7 @@ GfxResult SdlSystem::CreateDevice(std::uint32_t adapter, GfxDeviceType type,
     auto context = std::make_shared<SdlRenderContext>();
     context->renderer = renderer;
     context->windowId = static_cast<std::uint32_t>(target.value);
+    context->WatchResets();
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) == 0) {
         context->maxTextureWidth = info.max_texture_width;

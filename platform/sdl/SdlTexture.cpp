@@ -17,9 +17,25 @@ SDL_Texture* MakeSdlTexture(SDL_Renderer* renderer, int width, int height) {
     return SDL_CreateTexture(renderer, TEXEL_FORMAT, SDL_TEXTUREACCESS_STATIC, width, height);
 }
 
+// SDL's event watches are called for every event as it is queued.
+int WatchRenderResets(void* userData, SDL_Event* event) {
+    auto* context = static_cast<SdlRenderContext*>(userData);
+    if (event->type == SDL_RENDER_TARGETS_RESET) {
+        context->targetsReset = true;
+    } else if (event->type == SDL_RENDER_DEVICE_RESET) {
+        context->deviceReset = true;
+    }
+    return 1;
+}
+
 } // namespace
 
+void SdlRenderContext::WatchResets() {
+    SDL_AddEventWatch(WatchRenderResets, this);
+}
+
 SdlRenderContext::~SdlRenderContext() {
+    SDL_DelEventWatch(WatchRenderResets, this);
     if (renderer != nullptr) {
         SDL_DestroyRenderer(renderer);
         SdlWindowRendererGone(windowId);
@@ -51,7 +67,8 @@ bool SdlAlphaTest::Passes(std::uint32_t alpha) const {
 }
 
 SdlTexture* SdlTexture::Create(const std::shared_ptr<SdlRenderContext>& context,
-                               std::uint32_t width, std::uint32_t height, GfxResult* result) {
+                               std::uint32_t width, std::uint32_t height, GfxPool pool,
+                               GfxResult* result) {
     bool tooLarge = (context->maxTextureWidth > 0 &&
                      width > static_cast<std::uint32_t>(context->maxTextureWidth)) ||
                     (context->maxTextureHeight > 0 &&
@@ -60,7 +77,8 @@ SdlTexture* SdlTexture::Create(const std::shared_ptr<SdlRenderContext>& context,
         *result = GFX_ERR_INVALID_CALL;
         return nullptr;
     }
-    auto* texture = new SdlTexture(context, static_cast<int>(width), static_cast<int>(height));
+    auto* texture =
+        new SdlTexture(context, static_cast<int>(width), static_cast<int>(height), pool);
     if (texture->plain == nullptr) {
         delete texture;
         *result = GFX_ERR_OUT_OF_MEMORY;
@@ -70,20 +88,51 @@ SdlTexture* SdlTexture::Create(const std::shared_ptr<SdlRenderContext>& context,
     return texture;
 }
 
-SdlTexture::SdlTexture(std::shared_ptr<SdlRenderContext> renderContext, int width, int height)
+SdlTexture::SdlTexture(std::shared_ptr<SdlRenderContext> renderContext, int width, int height,
+                       GfxPool pool)
     : context(std::move(renderContext)), textureWidth(width), textureHeight(height),
-      texels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * TEXEL_BYTES, 0) {
+      texels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * TEXEL_BYTES, 0),
+      memoryPool(pool), generation(context->textureGeneration) {
     plain = MakeSdlTexture(context->renderer, width, height);
     plainCurrent = plain != nullptr && Upload(plain, texels);
+    if (memoryPool == GfxPool::POOL_DEFAULT) {
+        ++context->defaultPoolTextures;
+    }
 }
 
 SdlTexture::~SdlTexture() {
+    DestroySdlTextures();
+    if (memoryPool == GfxPool::POOL_DEFAULT) {
+        --context->defaultPoolTextures;
+    }
+}
+
+void SdlTexture::DestroySdlTextures() {
     if (masked != nullptr) {
         SDL_DestroyTexture(masked);
+        masked = nullptr;
     }
     if (plain != nullptr) {
         SDL_DestroyTexture(plain);
+        plain = nullptr;
     }
+    plainCurrent = false;
+    maskedCurrent = false;
+}
+
+// What SDL's device reset took away is made again from the texels kept in memory, as Direct3D
+// does for a texture of the managed pool.
+bool SdlTexture::RemakeAfterDeviceReset() {
+    if (generation == context->textureGeneration) {
+        return plain != nullptr;
+    }
+    DestroySdlTextures();
+    plain = MakeSdlTexture(context->renderer, textureWidth, textureHeight);
+    if (plain == nullptr) {
+        return false;
+    }
+    generation = context->textureGeneration;
+    return true;
 }
 
 // Only the largest level exists: the device samples level 0 whatever the mip filter says.
@@ -143,6 +192,9 @@ SDL_Texture* SdlTexture::Masked(const SdlAlphaTest& test) {
 }
 
 SDL_Texture* SdlTexture::ForDraw(const SdlAlphaTest& test, bool linear) {
+    if (!RemakeAfterDeviceReset()) {
+        return nullptr;
+    }
     SDL_Texture* chosen = nullptr;
     bool testMatters = test.enabled && test.func != GfxCompare::CMP_ALWAYS;
     if (test.enabled && test.func == GfxCompare::CMP_NEVER) {

@@ -107,6 +107,12 @@ class D3D9Device final : public GfxDevice {
     GfxResult Present(const GfxRect* sourceRect, const GfxRect* destRect,
                       WindowHandle destWindowOverride, const void* dirtyRegion) override;
 
+    GfxResult TestCooperativeLevel() override {
+        return TranslateD3DResult(native->TestCooperativeLevel());
+    }
+
+    GfxResult Reset(GfxPresentParams* params) override;
+
     std::uint32_t Release() override {
         ULONG remaining = native->Release();
         delete this;
@@ -170,6 +176,17 @@ GfxResult D3D9Device::Present(const GfxRect* sourceRect, const GfxRect* destRect
     return TranslateD3DResult(native->Present(sourceRect != nullptr ? &source : nullptr,
                                               destRect != nullptr ? &dest : nullptr,
                                               ToHwnd(destWindowOverride), nullptr));
+}
+
+// Direct3D fills in the parameters it was left to choose, as CreateDevice does.
+GfxResult D3D9Device::Reset(GfxPresentParams* params) {
+    if (params == nullptr) {
+        return GFX_ERR_INVALID_CALL;
+    }
+    D3DPRESENT_PARAMETERS nativeParams = ToNativeParams(*params);
+    GfxResult result = TranslateD3DResult(native->Reset(&nativeParams));
+    *params = FromNativeParams(nativeParams);
+    return result;
 }
 
 class D3D9System final : public GfxSystem {

@@ -14,8 +14,9 @@ GfxResult TranslateD3DResult(HRESULT result) {
     case D3DERR_OUTOFVIDEOMEMORY:
         return GFX_ERR_OUT_OF_MEMORY;
     case D3DERR_DEVICELOST:
-    case D3DERR_DEVICENOTRESET:
         return GFX_ERR_DEVICE_LOST;
+    case D3DERR_DEVICENOTRESET:
+        return GFX_ERR_DEVICE_NOT_RESET;
     default:
         return GFX_ERR_FAILED;
     }

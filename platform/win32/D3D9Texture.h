@@ -6,7 +6,9 @@
 
 #include <d3d9.h>
 
-// D3D_OK and every other success code are GFX_OK; each failure its GfxResult.
+// D3D_OK and every other success code are GFX_OK; each failure its GfxResult: a lost device
+// (D3DERR_DEVICELOST) is GFX_ERR_DEVICE_LOST, one that can be reset now (D3DERR_DEVICENOTRESET)
+// GFX_ERR_DEVICE_NOT_RESET.
 GfxResult TranslateD3DResult(HRESULT result);
 
 // A GfxTexture owning one reference to its Direct3D texture. The device binds the native texture

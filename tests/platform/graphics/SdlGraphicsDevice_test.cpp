@@ -91,6 +91,11 @@ class SdlGraphicsDevice : public ::testing::TestWithParam<GfxDeviceType> {
                                        GFX_CREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
                   GFX_OK)
             << SDL_GetError();
+        SetSceneStates();
+    }
+
+    // The states the client's scene sets up, and its vertex format.
+    void SetSceneStates() {
         device->SetTransform(GfxTransformState::TS_PROJECTION, PixelProjection());
         device->SetTransform(GfxTransformState::TS_VIEW, CameraView());
         device->SetRenderState(GfxRenderState::RS_LIGHTING, GFX_FALSE);
@@ -368,6 +373,92 @@ TEST_P(SdlGraphicsDevice, DrawingAfterTheWindowIsClosedIsHarmless) {
     EXPECT_EQ(device->Release(), 0U);
     device = nullptr;
     EXPECT_EQ(SDL_GetWindowFromID(windowId), nullptr);
+}
+
+// SDL tells of a reset of its renderer only by an event, as its Direct3D renderers do after a
+// lost or removed device of their own. The device is lost from then until its Reset, which
+// returns every state to its default, and a texture still shows its texels afterwards (after a
+// device reset from SDL textures made again from them).
+TEST_P(SdlGraphicsDevice, RendererResetLosesTheDeviceUntilItIsReset) {
+    struct Case {
+        const char* what;
+        Uint32 event;
+    };
+    for (Case c : {Case{"targets reset", SDL_RENDER_TARGETS_RESET},
+                   Case{"device reset", SDL_RENDER_DEVICE_RESET}}) {
+        SCOPED_TRACE(c.what);
+        GfxTexture* red = MakeTexture(1, 1, {0xFFFF0000});
+        BeginFrame();
+        Draw(MakeQuad(0, 0, 100, 100), red);
+        ASSERT_EQ(device->EndScene(), GFX_OK);
+        ASSERT_EQ(device->Present(nullptr, nullptr, WindowHandle{}, nullptr), GFX_OK);
+        EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
+
+        SDL_Event event{};
+        event.type = c.event;
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        BeginFrame();
+        Draw(MakeQuad(0, 0, 100, 100), red);
+        ASSERT_EQ(device->EndScene(), GFX_OK);
+        EXPECT_EQ(device->Present(nullptr, nullptr, WindowHandle{}, nullptr), GFX_ERR_DEVICE_LOST);
+        EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+        EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+
+        GfxPresentParams params = WindowedParams();
+        ASSERT_EQ(device->Reset(&params), GFX_OK);
+        EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
+
+        // With the default states (no vertex format, the projection and view of the identity,
+        // counter-clockwise quads culled) the quad is not drawn.
+        Quad quad = MakeQuad(0, 0, 100, 100);
+        BeginFrame();
+        device->SetTexture(0, red);
+        EXPECT_EQ(device->DrawPrimitiveUP(GfxPrimitiveType::PT_TRIANGLESTRIP, 2, &quad, STRIDE),
+                  GFX_ERR_INVALID_CALL);
+        device->SetFVF(GFX_FVF_XYZ | GFX_FVF_TEX1);
+        Draw(quad, red);
+        EndFrame();
+        EXPECT_EQ(Pixel(50, 550), RGB_CLEAR);
+        EXPECT_EQ(device->Present(nullptr, nullptr, WindowHandle{}, nullptr), GFX_OK);
+
+        SetSceneStates();
+        BeginFrame();
+        Draw(quad, red);
+        EndFrame();
+        EXPECT_EQ(Pixel(50, 550), 0xFF0000U);
+        EXPECT_EQ(device->Present(nullptr, nullptr, WindowHandle{}, nullptr), GFX_OK);
+    }
+}
+
+// As on Direct3D: no reset inside a scene, nor while a texture of the default pool exists, and a
+// device whose Reset failed is lost until a Reset succeeds.
+TEST_P(SdlGraphicsDevice, FailedResetLeavesTheDeviceLostUntilAResetSucceeds) {
+    GfxPresentParams params = WindowedParams();
+    ASSERT_EQ(device->BeginScene(), GFX_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->Reset(&params), GFX_ERR_INVALID_CALL);
+    ASSERT_EQ(device->EndScene(), GFX_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
+
+    GfxTexture* defaultPool = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_DEFAULT,
+                                    &defaultPool),
+              GFX_OK);
+    EXPECT_EQ(device->Reset(&params), GFX_ERR_INVALID_CALL);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+    BeginFrame();
+    ASSERT_EQ(device->EndScene(), GFX_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, WindowHandle{}, nullptr), GFX_ERR_DEVICE_LOST);
+    defaultPool->Release();
+    EXPECT_EQ(device->Reset(&params), GFX_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
+
+    GfxPresentParams fullScreen = WindowedParams();
+    fullScreen.windowed = false;
+    EXPECT_EQ(device->Reset(&fullScreen), GFX_ERR_NOT_AVAILABLE);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+    EXPECT_EQ(device->Reset(&params), GFX_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDeviceTypes, SdlGraphicsDevice,

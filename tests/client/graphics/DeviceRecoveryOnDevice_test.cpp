@@ -1,0 +1,56 @@
+// The client's recovery from a lost graphics device, on the real device of this build in the
+// client's own window on a private display: the SDL device under Xvfb, Direct3D 9 under wine.
+//
+// Neither X nor wine can lock the screen, so the loss is brought about the way both devices share
+// with Windows: a Reset that fails while a default-pool texture is held leaves the device waiting
+// to be reset, Present failing, which is where a locked screen leaves the client once the user is
+// back. The first frame is drawn into the device that waits to be reset, as the frame during
+// which the screen is locked is.
+#include "client/core/MatchRecords.h"
+#include "client/graphics/DeviceRecovery.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/RenderFrame.h"
+#include "client/graphics/Renderer.h"
+#include "client/graphics/Scene.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::int64_t counterNow = 0;
+
+TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
+    ASSERT_TRUE(CreateMainWindow(windowWidth, windowHeight));
+    ASSERT_TRUE(SelectRenderer());
+    SetUpScene(); // no image/ here: the quads are drawn untextured
+    viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
+    viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
+    SetFrameCounter(FrameCounter{[] { return counterNow += 15; }, 1000});
+
+    // Before the first frame: wine crashes in a draw from memory on a device whose Reset failed
+    // after it had drawn from memory.
+    GfxTexture* held = nullptr;
+    ASSERT_EQ(
+        d3dDevice->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_DEFAULT, &held),
+        GFX_OK);
+    GfxPresentParams params = WindowedPresentParams();
+    ASSERT_EQ(d3dDevice->Reset(&params), GFX_ERR_INVALID_CALL);
+
+    RenderFrame();
+    EXPECT_TRUE(deviceLost) << "Present reports the loss";
+    RenderFrame();
+    EXPECT_TRUE(deviceLost) << "no reset while the default-pool texture is held";
+    EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+
+    held->Release();
+    RenderFrame();
+    EXPECT_TRUE(deviceLost) << "reset; the drawing waits for the next frame";
+    EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_OK);
+    for (int frame = 0; frame < 3; ++frame) {
+        RenderFrame();
+        EXPECT_FALSE(deviceLost) << "frame " << frame << " after the reset";
+    }
+    ReleaseGraphics();
+}
+
+} // namespace
