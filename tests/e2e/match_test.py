@@ -248,6 +248,20 @@ def stop_process(process, seconds=10):
             process.wait(seconds)
 
 
+def mount_propagation():
+    """unshare's flags for a mount namespace of a command's own. unshare makes every mount private
+    in the new namespace, which it cannot do where "/" is no mount point, as in a chroot (a fresh
+    root that the test command runs in). There, when no mount that can be seen is shared with
+    another namespace, the mounts are left as they are: nothing the command mounts is seen outside
+    its namespace then either."""
+    if subprocess.run(["unshare", "--mount", "true"], stderr=subprocess.DEVNULL).returncode == 0:
+        return []
+    with open("/proc/self/mountinfo") as table:
+        shared = any(" shared:" in line.split(" - ")[0] for line in table)
+    return [] if shared else ["--propagation", "unchanged"]
+
+
+
 class Server:
     def __init__(self, bin_dir, command=None):
         """bin_dir/server, run from bin_dir; or the command line given, from bin_dir when there

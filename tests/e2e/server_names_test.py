@@ -33,7 +33,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from match_test import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check,  # noqa: E402
-                        filled, opponent_grid, report_failure, started_programs, wait_until)
+                        filled, mount_propagation, opponent_grid, report_failure, started_programs,
+                        wait_until)
 
 SERVER_ADDRESS = "10.213.0.1"
 HOSTS_FILE = "127.0.0.1 localhost\n%s gamebox.test\n" % SERVER_ADDRESS
@@ -260,9 +261,9 @@ def main():
     args = parser.parse_args()
     bin_dir = os.path.abspath(args.bin)
     if not args.inside:
-        # The mount namespace keeps the bind mount of /etc/hosts to this test; unshare makes its
-        # mounts private, so nothing of it reaches the machine's own.
-        command = ["unshare", "--mount", "--net", "--", sys.executable, os.path.abspath(__file__),
+        # The mount namespace keeps the bind mount of /etc/hosts to this test; its mounts are
+        # private, so nothing of it reaches the machine's own.
+        command = ["unshare", "--mount"] + mount_propagation() + ["--net", "--", sys.executable, os.path.abspath(__file__),
                    "--bin", bin_dir, "--inside"] + (["--wine"] if args.wine else [])
         return subprocess.run(command, timeout=280).returncode
     try:

@@ -23,6 +23,9 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from match_test import mount_propagation  # noqa: E402  the harness's namespaces
+
 PACKAGE = "twin-wells"
 SUITE = "bookworm"
 MIRROR = "http://deb.debian.org/debian"
@@ -50,19 +53,6 @@ PLAYER = "65534:65534"
 STAGING = "/tmp/twin-wells-test"
 APT_ENV = ["env", "-i", "PATH=/usr/sbin:/usr/bin:/sbin:/bin", "HOME=/root", "LC_ALL=C.UTF-8",
            "DEBIAN_FRONTEND=noninteractive"]
-
-
-def mount_propagation():
-    """unshare's flags for a mount namespace of a command's own. unshare makes every mount private
-    in the new namespace, which it cannot do where "/" is no mount point, as in a chroot (a fresh
-    root that the test command runs in). There, when no mount that can be seen is shared with
-    another namespace, the mounts are left as they are: nothing the command mounts is seen outside
-    its namespace then either."""
-    if subprocess.run(["unshare", "--mount", "true"], stderr=subprocess.DEVNULL).returncode == 0:
-        return []
-    with open("/proc/self/mountinfo") as table:
-        shared = any(" shared:" in line.split(" - ")[0] for line in table)
-    return [] if shared else ["--propagation", "unchanged"]
 
 
 # A mount namespace and a process tree of a command's own: when the test kills the command at its
