@@ -175,7 +175,9 @@ BotClock MakeBotClock() {
 
 int RunBotMatch(const BotOptions& options, const BotClock& clock,
                 const std::function<void(std::string_view)>& say,
-                const std::function<void(std::string_view)>& complain) {
+                const std::function<void(std::string_view)>& complain, BotMatchEnd* end) {
+    BotMatchEnd ignored = BotMatchEnd::DECIDED;
+    end = end != nullptr ? end : &ignored;
     // A failed start of the socket layer shows up as a failed connection.
     NetStartup();
     Socket socket;
@@ -184,6 +186,7 @@ int RunBotMatch(const BotOptions& options, const BotClock& clock,
         complain(problem);
         NetClose(socket);
         NetCleanup();
+        *end = BotMatchEnd::NOT_CONNECTED;
         return 1;
     }
     InitZones();
@@ -196,8 +199,37 @@ int RunBotMatch(const BotOptions& options, const BotClock& clock,
     NetCleanup();
     if (opening == Opening::FAILED) {
         complain("bot: waiting for the server failed\n");
+        *end = BotMatchEnd::WAIT_FAILED;
         return 1;
     }
-    say(opening == Opening::STARTED ? OutcomeText() : NO_WINNER_TEXT);
+    const std::string_view outcome = opening == Opening::STARTED ? OutcomeText() : NO_WINNER_TEXT;
+    *end = outcome == NO_WINNER_TEXT ? BotMatchEnd::CONNECTION_ENDED : BotMatchEnd::DECIDED;
+    say(outcome);
     return 0;
+}
+
+int RunBotMatches(const BotOptions& options, const BotClock& clock,
+                  const std::function<void(std::string_view)>& say,
+                  const std::function<void(std::string_view)>& complain) {
+    // A refused connection after a decided match is the server's way of saying it hosts no more:
+    // that is the normal end of the run, told in a quieter line than a connection failure.
+    bool decidedOnce = false;
+    const auto complainUnlessDone = [&](std::string_view text) {
+        if (!decidedOnce) {
+            complain(text);
+        }
+    };
+    for (;;) {
+        BotMatchEnd end = BotMatchEnd::DECIDED;
+        const int status = RunBotMatch(options, clock, say, complainUnlessDone, &end);
+        if (end == BotMatchEnd::DECIDED) {
+            decidedOnce = true;
+            continue;
+        }
+        if (end == BotMatchEnd::NOT_CONNECTED && decidedOnce) {
+            complain("bot: the server takes no more players\n");
+            return 0;
+        }
+        return status;
+    }
 }

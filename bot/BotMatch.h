@@ -25,9 +25,27 @@ constexpr std::string_view BOT_WON_TEXT = "Winner: bot\n";
 constexpr std::string_view OPPONENT_WON_TEXT = "Winner: opponent\n";
 constexpr std::string_view NO_WINNER_TEXT = "Winner: none (the server closed the connection)\n";
 
+// How a match of the bot ended, for a bot that plays again.
+enum class BotMatchEnd {
+    DECIDED,          // a winner was known before the bot left
+    CONNECTION_ENDED, // the server closed the connection first, or before the match began
+    NOT_CONNECTED,    // no address, or the server could not be reached
+    WAIT_FAILED,      // a wait on the connection failed
+};
+
 // Plays one match; the exit status: 0 once the match is decided or the connection has ended,
 // 1 when no connection was made (no address, or the server cannot be reached) or a wait failed.
-// `say` gets the outcome line, `complain` the reason for a status 1.
+// `say` gets the outcome line, `complain` the reason for a status 1. `end`, when given, gets how
+// the match ended.
 int RunBotMatch(const BotOptions& options, const BotClock& clock,
                 const std::function<void(std::string_view)>& say,
-                const std::function<void(std::string_view)>& complain);
+                const std::function<void(std::string_view)>& complain, BotMatchEnd* end = nullptr);
+
+// The bot of --again: plays a match, and after each decided one joins the server's next match,
+// until the server takes no more players (the connection is refused) or a match ends undecided.
+// Each match says its outcome line as RunBotMatch does. The exit status: 0 when at least one
+// match was decided and the server then took no more players, or a match ended with the server's
+// close; otherwise RunBotMatch's status for the match that ended the run.
+int RunBotMatches(const BotOptions& options, const BotClock& clock,
+                  const std::function<void(std::string_view)>& say,
+                  const std::function<void(std::string_view)>& complain);

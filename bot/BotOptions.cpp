@@ -61,6 +61,10 @@ bool TakeValue(std::string_view name, std::string_view value, BotOptions& option
 bool ParseBotOptions(int argc, const char* const* argv, BotOptions& options, std::string& error) {
     for (int index = 1; index < argc; ++index) {
         const std::string_view name = argv[index];
+        if (name == "--again") {
+            options.again = true;
+            continue;
+        }
         if (name != "--server" && name != "--level" && name != "--moves-per-second" &&
             name != "--seed") {
             error = "unknown option " + std::string(name);

@@ -1,7 +1,7 @@
 #pragma once
 // The bot's command line.
 //
-//   bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N]
+//   bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N] [--again]
 //
 // --server takes what the first line of Config.txt holds (client/net/ServerAddress.h): an IPv4
 // address or a host name, either with ":PORT" after it. Without --server the server is the first
@@ -16,17 +16,21 @@ struct BotOptions {
     int level = 5;                     // 1 (slips often) .. 10 (hardly ever)
     double movesPerSecond = 6.0;       // a human pace; 0.5 .. 60
     std::optional<std::uint32_t> seed; // the slips' random sequence, for a repeatable bot
+    bool again = false;                // join the next match after each decided one
 };
 
 constexpr const char* BOT_USAGE =
-    "usage: bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N]\n"
+    "usage: bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N] "
+    "[--again]\n"
     "  --server HOST[:PORT]    the server's IPv4 address or host name, and its port (default "
     "3003);\n"
     "                          without it, the first line of Config.txt\n"
     "  --level 1..10           how well it plays: 1 often takes a worse place, 10 hardly ever "
     "(default 5)\n"
     "  --moves-per-second N    how fast it turns, steps and drops, 0.5 to 60 (default 6)\n"
-    "  --seed N                repeat the same choices for the same pieces\n";
+    "  --seed N                repeat the same choices for the same pieces\n"
+    "  --again                 join the next match after each decided one, until the server\n"
+    "                          takes no more players\n";
 
 // Reads the arguments after the program name. False on an unknown option, a missing value or a
 // value out of range; `error` then says which.

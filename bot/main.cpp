@@ -28,5 +28,8 @@ int main(int argc, char** argv) {
         Complain("bot: " + error + "\n" + BOT_USAGE);
         return 2;
     }
+    if (options.again) {
+        return RunBotMatches(options, MakeBotClock(), ConsoleWrite, Complain);
+    }
     return RunBotMatch(options, MakeBotClock(), ConsoleWrite, Complain);
 }

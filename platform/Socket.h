@@ -132,5 +132,9 @@ int NetSelectReadable(const Socket* sockets, int count, bool* readable, int time
 // fail. The socket stays valid until NetClose. An invalid Socket is ignored.
 void NetShutdown(Socket socket);
 
+// Ends only the sending direction: the peer reads the end of the connection, and this side can
+// still receive until the peer closes its own. An invalid Socket is ignored.
+void NetShutdownSend(Socket socket);
+
 // Closes the socket; an invalid Socket is ignored.
 void NetClose(Socket socket);

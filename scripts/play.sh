@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the game and plays a local match on this machine: the server on port 3003 and two clients
 # on 127.0.0.1, each in its own window. Installs what it needs on Debian or Ubuntu. Needs a
-# graphical session (DISPLAY). The match ends when both windows are closed.
+# graphical session (DISPLAY). The server hosts match after match: once a match is decided, Enter
+# in a window plays the next one. The script ends when every client's window is closed.
 #
 #   play.sh --solo [BOT OPTIONS]   one client against the bot instead, for one person; the options
 #                                  go to the bot (--level 1..10, --moves-per-second N)
@@ -28,8 +29,9 @@ fi
 
 cd "$bin"
 log=$(mktemp -t twin-wells-server.XXXXXX.log)
-# The server reads no keys here: after the match is decided it would wait for one per record.
-./server </dev/null >"$log" 2>&1 &
+# The server hosts matches until it is ended (when this script ends), each once both players have
+# left; it then waits for no key.
+./server --matches 0 </dev/null >"$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 # A client that finds nobody listening ends at once: the clients wait (10 s at most) until the
@@ -49,27 +51,41 @@ if ! kill -0 "$server" 2>/dev/null || ! grep -q "^Server is started\.$" "$log"; 
 fi
 
 echo "Server log: $log"
+# A client that plays again (Enter once the match is decided) ends and leaves a new run of itself,
+# which keeps this script's process group: the script waits until no client is left in it.
+group=$(ps -o pgid= -p $$ | tr -d ' ')
+WaitForClients() {
+    local status=0
+    for pid in "$@"; do
+        wait "$pid" || status=$?
+    done
+    while pgrep -g "$group" -x client >/dev/null; do
+        sleep 0.5
+    done
+    return "$status"
+}
 if [ "$solo" = 1 ]; then
-    echo "One window opens; the bot plays the well on the right. Close the window to end."
+    echo "One window opens; the bot plays the well on the right. Once the match is decided, press"
+    echo "Enter to play again; close the window to end."
     ./client &
     player=$!
     sleep 0.5
-    # The bot says who won and ends by itself once the match is decided.
-    ./bot --server 127.0.0.1 "$@" &
+    # The bot says who won after each match and joins the next one.
+    ./bot --server 127.0.0.1 --again "$@" &
     bot=$!
     trap 'kill "$bot" "$server" 2>/dev/null || true' EXIT
     status=0
-    wait "$player" || status=$?
+    WaitForClients "$player" || status=$?
     exit "$status"
 fi
 echo "Two windows open at the same place; drag one aside. Each reads the arrow keys while it has"
-echo "the keyboard focus. Close both windows to end the match."
+echo "the keyboard focus. Once the match is decided, Enter in both windows plays again. Close"
+echo "both windows to end."
 ./client &
 first=$!
 sleep 0.5
 ./client &
 second=$!
 status=0
-wait "$first" || status=$?
-wait "$second" || status=$?
+WaitForClients "$first" "$second" || status=$?
 exit "$status"

@@ -27,13 +27,9 @@ MatchRelay::~MatchRelay() {
 }
 
 void MatchRelay::WaitForPlayers() {
-    // A failure here shows up as a failed accept, which the operator is told of.
-    netStarted = NetStartup();
-    listenSocket = NetOpenTcp();
-    NetBindAny(listenSocket, settings.port);
-    NetListen(listenSocket, RELAY_LISTEN_BACKLOG);
-    listeningPort.store(NetLocalPort(listenSocket));
-    console.write(SERVER_STARTED_TEXT);
+    if (!listening) {
+        Listen();
+    }
     if (!AcceptPlayer(players[0])) {
         return;
     }
@@ -57,6 +53,31 @@ void MatchRelay::WaitForPlayers() {
     SendStartWord(players[1].socket, SERVER_START_WORD);
     matchStarted = true;
     console.write(GAME_START_TEXT);
+}
+
+void MatchRelay::Listen() {
+    // A failure here shows up as a failed accept, which the operator is told of.
+    listening = true;
+    netStarted = NetStartup();
+    listenSocket = NetOpenTcp();
+    NetBindAny(listenSocket, settings.port);
+    NetListen(listenSocket, RELAY_LISTEN_BACKLOG);
+    listeningPort.store(NetLocalPort(listenSocket));
+    console.write(SERVER_STARTED_TEXT);
+}
+
+void MatchRelay::NextMatch() {
+    for (PlayerLink& player : players) {
+        NetClose(player.socket);
+        player = PlayerLink{};
+    }
+    relayMatch =
+        MatchInfo{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING), MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}};
+    matchOver = false;
+    matchStarted = false;
+    leaveUnrelayed = false;
+    overTold = false;
+    turn = 0;
 }
 
 bool MatchRelay::AcceptPlayer(PlayerLink& player) {
@@ -270,9 +291,13 @@ void MatchRelay::RelayRecords() {
             players[index].outbox.Flush(players[index].socket, now);
         }
     }
-    if (matchOver) {
+    if (matchOver && settings.pauseWhenOver) {
         console.write(GAME_OVER_TEXT);
         console.pause();
+    } else if (matchOver && !overTold) {
+        overTold = true;
+        console.write(GAME_OVER_TEXT);
+        console.write("\n");
     }
     console.write(RECORDS_SENT_TEXT);
 }

@@ -47,6 +47,10 @@ struct RelaySettings {
     std::uint16_t port = 0;                                 // 0: a free port (ListeningPort)
     std::chrono::milliseconds waitLimit = RELAY_WAIT_LIMIT; // longest wait for data in a cycle
     std::chrono::milliseconds deadLinkLimit = RELAY_DEAD_LINK_LIMIT;
+    // True: once the match is decided every cycle that relays waits for the operator's key after
+    // "Game is over!". False (a server that hosts match after match): "Game is over!" is written
+    // once per decided match, on a line of its own, and nothing waits for the operator.
+    bool pauseWhenOver = true;
 };
 
 class MatchRelay {
@@ -56,14 +60,24 @@ class MatchRelay {
     MatchRelay(const MatchRelay&) = delete;
     MatchRelay& operator=(const MatchRelay&) = delete;
 
-    // Listens, accepts player 1 and sends it the speed byte, accepts player 2 and sends it the
-    // speed byte, then sends the start word to player 1 and to player 2. Blocks in each accept for
-    // as long as it takes. A player 1 whose connection has ended (or was found dead) by the time
-    // the next client connects is dropped, and that client takes its place as player 1: no match
-    // has begun, so nobody has won or lost. A failed accept is told on the console, one character
-    // is read, and the call returns with that player's socket invalid, so the next RunCycle fails
-    // its wait. Call once, before the first RunCycle.
+    // Listens (the first time only), accepts player 1 and sends it the speed byte, accepts player 2
+    // and sends it the speed byte, then sends the start word to player 1 and to player 2. Blocks in
+    // each accept for as long as it takes. A player 1 whose connection has ended (or was found
+    // dead) by the time the next client connects is dropped, and that client takes its place as
+    // player 1: no match has begun, so nobody has won or lost. A failed accept is told on the
+    // console, one character is read, and the call returns with that player's socket invalid, so
+    // the next RunCycle fails its wait. Call before the first RunCycle, and again after each
+    // NextMatch.
     void WaitForPlayers();
+
+    // Both players of a begun match have left: their connections were found closed or failed, or
+    // the relay let them go. Nothing more can happen in this match.
+    bool BothPlayersGone() const { return matchStarted && !players[0].open && !players[1].open; }
+
+    // Ends the match for hosting: closes both player sockets and makes the relay as it was before
+    // its first WaitForPlayers, except that it keeps listening. Connections that came in meanwhile
+    // wait in the listen queue for the next WaitForPlayers.
+    void NextMatch();
 
     // One relay cycle: sleep, wait for data, take at most one whole record, apply the server rules,
     // send each player the other's latest record. Returns false when the wait failed; the server
@@ -105,6 +119,7 @@ class MatchRelay {
 
     enum class WaitOutcome { DATA, TIMED_OUT, FAILED };
 
+    void Listen();
     bool AcceptPlayer(PlayerLink& player);
     void TakePlayer(PlayerLink& player, std::string_view connectedText);
     bool PlayerOneStillThere();
@@ -120,12 +135,14 @@ class MatchRelay {
     RelayConsole console;
     RelaySleep sleep;
     bool netStarted = false;
+    bool listening = false; // Listen has run: the listener lives for the relay's whole life
     Socket listenSocket;
     std::array<PlayerLink, 2> players; // player 1 (record 0), then player 2 (record 1)
     MatchInfo relayMatch;
     bool matchOver = false;
     bool matchStarted = false;   // both start words have gone out
     bool leaveUnrelayed = false; // a leave has decided the match; no cycle has relayed it yet
+    bool overTold = false;       // "Game is over!" has been written once (pauseWhenOver false)
     std::size_t turn = 0;        // whose record goes first while both players have one
     std::atomic<std::uint16_t> listeningPort{0};
 };

@@ -1,10 +1,11 @@
 #pragma once
 // The server's command line.
 //
-//   server [--port N]
+//   server [--port N] [--matches N]
 //
-// Without options the server listens on MATCH_PORT. Each server on a machine needs a port of its
-// own, so several matches on one machine are several servers with different ports.
+// Without options the server listens on MATCH_PORT and hosts one match. Each server on a machine
+// needs a port of its own, so several matches at once on one machine are several servers with
+// different ports.
 
 #include "shared/Protocol.h"
 
@@ -13,13 +14,24 @@
 
 struct ServerOptions {
     std::uint16_t port = MATCH_PORT; // the TCP port it listens on, on every local IPv4 address
+    // Matches hosted one after another; 0: without end. 1 is the server that hosts one match and
+    // waits for the operator's key after each relayed record once it is decided.
+    int matches = 1;
 };
 
 constexpr const char* SERVER_USAGE =
-    "usage: server [--port N]\n"
-    "  --port N    listen on TCP port N, 1 to 65535 (default 3003)\n";
+    "usage: server [--port N] [--matches N]\n"
+    "  --port N      listen on TCP port N, 1 to 65535 (default 3003)\n"
+    "  --matches N   host N matches one after another, 0 without end (default 1); each match\n"
+    "                ends once both players have left, and the next two players are taken\n";
 
-// Reads the arguments after the program name. False on an unknown option, a missing value or a
-// port that is not a number from 1 to 65535; `error` then says which.
+// Reads the arguments after the program name. False on an unknown option, a missing value, a
+// port that is not a number from 1 to 65535 or a count of matches that is not a number from 0;
+// `error` then says which.
 bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& options,
                         std::string& error);
+
+// Whether the options ask for a server that hosts match after match (anything but one match).
+inline bool HostsSeveralMatches(const ServerOptions& options) {
+    return options.matches != 1;
+}

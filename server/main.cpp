@@ -1,8 +1,10 @@
 // The match server: hosts one match between two clients on its port (MATCH_PORT, or --port) and
-// relays their records until the operator closes it. It ends on its own only when a wait for data
-// fails, with status 1.
+// relays their records until the operator closes it; it ends on its own only when a wait for data
+// fails, with status 1. With --matches it hosts match after match (server/MatchHost.h) and ends
+// with status 0 after the last one.
 
 #include "platform/Console.h"
+#include "server/MatchHost.h"
 #include "server/MatchRelay.h"
 #include "server/ServerOptions.h"
 
@@ -25,8 +27,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     RelayConsole console{ConsoleWrite, ConsoleReadChar, ConsolePause};
-    MatchRelay relay(RelaySettings{options.port, RELAY_WAIT_LIMIT}, console,
+    RelaySettings settings{options.port, RELAY_WAIT_LIMIT};
+    settings.pauseWhenOver = !HostsSeveralMatches(options);
+    MatchRelay relay(settings, console,
                      [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); });
+    if (HostsSeveralMatches(options)) {
+        return HostMatches(relay, options.matches);
+    }
     relay.WaitForPlayers();
     while (relay.RunCycle()) {
     }

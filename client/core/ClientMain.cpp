@@ -7,10 +7,12 @@
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
+#include "client/input/Controls.h"
 #include "client/input/InputDevices.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
 #include "client/rules/Zone.h"
+#include "platform/ProcessRestart.h"
 #include "platform/ProgramEntry.h"
 #include "shared/MessageIo.h"
 
@@ -149,9 +151,15 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
     bool going = RunFrame(loop, clock);
     SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
-    while (going && RunFrame(loop, clock)) {
+    while (going && !playAgainRequested && RunFrame(loop, clock)) {
     }
     Shutdown();
+    // The next match is played by a new run: this one's records, threads and devices end with it,
+    // and the new run starts from nothing, as one started by hand. It is started once this
+    // window, input and connection are gone, so that the server finds this player has left.
+    if (playAgainRequested && !StartNewRun()) {
+        return 1;
+    }
     return 0;
 }
 

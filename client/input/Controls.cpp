@@ -10,6 +10,7 @@
 std::int32_t stepDx = 0;
 std::int32_t stepDrop = 0;
 std::int32_t stepRotate = 0;
+bool playAgainRequested = false;
 
 void RequestMoveLeft() {
     stepDx = -1;
@@ -27,6 +28,13 @@ void RequestDrop() {
     stepDrop = 1;
 }
 
+void RequestPlayAgain() {
+    // Only a decided match can be followed by the next one; during play the key is not the game's.
+    if (LoadOwnResult() != ZONE_PLAYING) {
+        playAgainRequested = true;
+    }
+}
+
 void PollControls() {
     stepDx = 0;
     stepDrop = 0;
@@ -35,6 +43,8 @@ void PollControls() {
     onKeyPress[SCAN_RIGHT] = RequestMoveRight;
     onKeyPress[SCAN_UP] = RequestRotate;
     onKeyPress[SCAN_DOWN] = RequestDrop;
+    onKeyPress[SCAN_RETURN] = RequestPlayAgain;
+    onKeyPress[SCAN_NUMPADENTER] = RequestPlayAgain;
     DispatchKeys();
     if (stepDx == 0 && stepDrop == 0 && stepRotate == 0) {
         return;

@@ -324,6 +324,12 @@ void NetShutdown(Socket socket) {
     }
 }
 
+void NetShutdownSend(Socket socket) {
+    if (socket.IsValid()) {
+        ::shutdown(Fd(socket), SHUT_WR);
+    }
+}
+
 void NetClose(Socket socket) {
     if (socket.IsValid()) {
         ::close(Fd(socket));

@@ -5,6 +5,7 @@ add_library(platform_net STATIC
     ${PROJECT_SOURCE_DIR}/platform/common/StdioConsole.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/SelectReadable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32ProcessExit.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Win32ProcessRestart.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32TimerResolution.cpp)
 target_link_libraries(platform_net PUBLIC platform_headers PRIVATE ws2_32 winmm)
 game_set_warnings(platform_net)

@@ -368,6 +368,12 @@ void NetShutdown(Socket socket) {
     CancelIoEx(reinterpret_cast<HANDLE>(Native(socket)), nullptr);
 }
 
+void NetShutdownSend(Socket socket) {
+    if (socket.IsValid()) {
+        ::shutdown(Native(socket), SD_SEND);
+    }
+}
+
 void NetClose(Socket socket) {
     if (socket.IsValid()) {
         ::closesocket(Native(socket));

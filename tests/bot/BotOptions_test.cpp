@@ -21,19 +21,21 @@ TEST(BotOptions, DefaultsWithoutArguments) {
     EXPECT_EQ(options.level, 5);
     EXPECT_DOUBLE_EQ(options.movesPerSecond, 6.0);
     EXPECT_FALSE(options.seed.has_value());
+    EXPECT_FALSE(options.again);
 }
 
 TEST(BotOptions, TakesEveryOption) {
     BotOptions options;
     std::string error;
-    ASSERT_TRUE(Parse(
-        {"--server", "10.0.0.7", "--level", "10", "--moves-per-second", "2.5", "--seed", "42"},
-        options, error))
+    ASSERT_TRUE(Parse({"--server", "10.0.0.7", "--level", "10", "--again", "--moves-per-second",
+                       "2.5", "--seed", "42"},
+                      options, error))
         << error;
     EXPECT_EQ(options.server, "10.0.0.7");
     EXPECT_EQ(options.level, 10);
     EXPECT_DOUBLE_EQ(options.movesPerSecond, 2.5);
     EXPECT_EQ(options.seed, 42u);
+    EXPECT_TRUE(options.again);
 }
 
 TEST(BotOptions, TakesTheServerAsConfigTxtWritesIt) {

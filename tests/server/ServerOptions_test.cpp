@@ -16,28 +16,35 @@ bool Parse(const std::vector<const char*>& args, ServerOptions& options, std::st
     return ParseServerOptions(static_cast<int>(args.size() + 1), argv, options, error);
 }
 
-struct PortCase {
+struct GoodCase {
     const char* name;
     std::vector<const char*> args;
     std::uint16_t port;
+    int matches;
 };
 
-class ServerOptionsTake : public ::testing::TestWithParam<PortCase> {};
+class ServerOptionsTake : public ::testing::TestWithParam<GoodCase> {};
 
-TEST_P(ServerOptionsTake, ThePortToListenOn) {
+TEST_P(ServerOptionsTake, ThePortAndTheMatches) {
     ServerOptions options;
     std::string error;
     ASSERT_TRUE(Parse(GetParam().args, options, error)) << error;
     EXPECT_EQ(options.port, GetParam().port);
+    EXPECT_EQ(options.matches, GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Good, ServerOptionsTake,
-    ::testing::Values(PortCase{"NoOptions", {}, 3003}, PortCase{"Port", {"--port", "4000"}, 4000},
-                      PortCase{"LowestPort", {"--port", "1"}, 1},
-                      PortCase{"HighestPort", {"--port", "65535"}, 65535},
-                      PortCase{"LastOneCounts", {"--port", "4000", "--port", "4001"}, 4001}),
-    [](const ::testing::TestParamInfo<PortCase>& param) { return param.param.name; });
+    ::testing::Values(GoodCase{"NoOptions", {}, 3003, 1},
+                      GoodCase{"Port", {"--port", "4000"}, 4000, 1},
+                      GoodCase{"LowestPort", {"--port", "1"}, 1, 1},
+                      GoodCase{"HighestPort", {"--port", "65535"}, 65535, 1},
+                      GoodCase{"LastOneCounts", {"--port", "4000", "--port", "4001"}, 4001, 1},
+                      GoodCase{"MatchesWithoutEnd", {"--matches", "0"}, 3003, 0},
+                      GoodCase{"TwoMatches", {"--matches", "2"}, 3003, 2},
+                      GoodCase{
+                          "PortAndMatches", {"--matches", "100", "--port", "4000"}, 4000, 100}),
+    [](const ::testing::TestParamInfo<GoodCase>& param) { return param.param.name; });
 
 struct BadCase {
     const char* name;
@@ -55,13 +62,15 @@ TEST_P(ServerOptionsRefuse, WithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Bad, ServerOptionsRefuse,
-    ::testing::Values(BadCase{"UnknownOption", {"--verbose"}}, BadCase{"Positional", {"4000"}},
-                      BadCase{"MissingValue", {"--port"}}, BadCase{"PortZero", {"--port", "0"}},
-                      BadCase{"PortTooHigh", {"--port", "65536"}},
-                      BadCase{"PortNegative", {"--port", "-1"}},
-                      BadCase{"PortNotANumber", {"--port", "http"}},
-                      BadCase{"PortEmpty", {"--port", ""}},
-                      BadCase{"PortWithBlank", {"--port", "40 00"}}),
+    ::testing::Values(
+        BadCase{"UnknownOption", {"--verbose"}}, BadCase{"Positional", {"4000"}},
+        BadCase{"MissingValue", {"--port"}}, BadCase{"PortZero", {"--port", "0"}},
+        BadCase{"PortTooHigh", {"--port", "65536"}}, BadCase{"PortNegative", {"--port", "-1"}},
+        BadCase{"PortNotANumber", {"--port", "http"}}, BadCase{"PortEmpty", {"--port", ""}},
+        BadCase{"PortWithBlank", {"--port", "40 00"}}, BadCase{"MatchesMissing", {"--matches"}},
+        BadCase{"MatchesNegative", {"--matches", "-1"}},
+        BadCase{"MatchesNotANumber", {"--matches", "two"}},
+        BadCase{"MatchesWithJunk", {"--matches", "3x"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return param.param.name; });
 
 } // namespace

@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
                                {ROTATE, NOTHING, NOTHING, ROTATE, NOTHING}},
                       // The keypad's 4 is the left arrow's scan code without the extended bit.
                       EdgeCase{"OtherKeysDoNothing",
-                               {KeysDown({SCAN_A, SCAN_SPACE, SCAN_RETURN, SCAN_NUMPAD4,
-                                          SCAN_NUMPAD8, SCAN_NUMPAD6, SCAN_NUMPAD2, SCAN_ESCAPE})},
+                               {KeysDown({SCAN_A, SCAN_SPACE, SCAN_NUMPAD4, SCAN_NUMPAD8,
+                                          SCAN_NUMPAD6, SCAN_NUMPAD2, SCAN_ESCAPE})},
                                {NOTHING}}),
     [](const ::testing::TestParamInfo<EdgeCase>& paramInfo) { return paramInfo.param.name; });
 
@@ -147,6 +147,37 @@ TEST_F(ControlsTest, AfterTheMatchAPressMarksTheRecordButLeavesTheZone) {
     EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0);
 }
 
+// Enter asks for the next match only once the match is decided, and never steps the zone or
+// marks the record: during play it is a key like any other.
+TEST_F(ControlsTest, EnterAsksForTheNextMatchOnlyWhenDecided) {
+    const struct {
+        const char* name;
+        std::int32_t result;
+        std::uint8_t key;
+        bool asked;
+    } cases[] = {
+        {"playing, Enter", ZONE_PLAYING, SCAN_RETURN, false},
+        {"playing, keypad Enter", ZONE_PLAYING, SCAN_NUMPADENTER, false},
+        {"won, Enter", ZONE_WON, SCAN_RETURN, true},
+        {"lost, Enter", ZONE_LOST, SCAN_RETURN, true},
+        {"lost, keypad Enter", ZONE_LOST, SCAN_NUMPADENTER, true},
+        {"lost, space", ZONE_LOST, SCAN_SPACE, false},
+    };
+    for (const auto& c : cases) {
+        playAgainRequested = false;
+        {
+            std::lock_guard<std::mutex> hold(matchLock);
+            StoreOwnResult(c.result);
+        }
+        Zone before = zones[0];
+        EXPECT_EQ(Poll(KeysDown({c.key})), NOTHING) << c.name;
+        EXPECT_EQ(playAgainRequested, c.asked) << c.name;
+        EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0) << c.name;
+        Poll(NONE);
+    }
+    playAgainRequested = false;
+}
+
 TEST_F(ControlsTest, OtherKeysLeaveTheZone) {
     Zone before = zones[0];
     Poll(KeysDown({SCAN_A, SCAN_NUMPAD4, SCAN_SPACE}));
@@ -156,8 +187,9 @@ TEST_F(ControlsTest, OtherKeysLeaveTheZone) {
 TEST_F(ControlsTest, BindsOnlyPressActions) {
     PollControls();
     for (int key = 0; key < KEY_COUNT; ++key) {
-        bool arrow = key == SCAN_LEFT || key == SCAN_RIGHT || key == SCAN_UP || key == SCAN_DOWN;
-        EXPECT_EQ(onKeyPress[key] != nullptr, arrow) << key;
+        bool bound = key == SCAN_LEFT || key == SCAN_RIGHT || key == SCAN_UP || key == SCAN_DOWN ||
+                     key == SCAN_RETURN || key == SCAN_NUMPADENTER;
+        EXPECT_EQ(onKeyPress[key] != nullptr, bound) << key;
         EXPECT_EQ(onKeyRelease[key], nullptr) << key;
         EXPECT_EQ(onKeyHeld[key], nullptr) << key;
     }
