@@ -1,9 +1,10 @@
 #pragma once
 // The match relay: accepts two players, opens the match, and relays their records in cycles.
 //
-// server/main.cpp runs it on MATCH_PORT with the real console and sleep; the tests run it in
-// process on a free port with a recording console and drive its cycles one at a time. The wire
-// format and the result rules are in docs/protocol.md.
+// server/main.cpp runs it through MatchHost on the port of its options (MATCH_PORT by default)
+// with the real console and sleep; the tests run it in process on a free port with a recording
+// console and drive its cycles one at a time. The wire format and the result rules are in
+// docs/protocol.md.
 //
 // One thread uses a MatchRelay; only ListeningPort may be asked from another.
 
