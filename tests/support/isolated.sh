@@ -58,12 +58,24 @@ own=$(mktemp -d "${TMPDIR:-/tmp}/twin-wells-test.XXXXXX")
 # Every process left in this namespace is the command's: its wine server and wine's services, which
 # may hold the command's output. They are killed outright, since the copy of the prefix is thrown
 # away: asked to end, the server would first write the registry out, which takes most of a second.
-StopOwnWine() {
-    local entry
+# A service may be starting another as they are killed, and that one is new to the next look, so
+# the namespace is looked at again until none is left (a killed process has no namespace).
+KillLeftInNamespace() {
+    local entry found
+    found=0
     for entry in /proc/[0-9]*; do
         if [ "${entry#/proc/}" != $$ ] && [ "$entry/ns/net" -ef /proc/$$/ns/net ]; then
             kill -9 "${entry#/proc/}" 2>/dev/null || true
+            found=1
         fi
+    done
+    [ "$found" -eq 1 ]
+}
+StopOwnWine() {
+    local look
+    for look in $(seq 100); do
+        KillLeftInNamespace || break
+        sleep 0.02
     done
     rm -rf "$own"
 }
