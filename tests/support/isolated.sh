@@ -6,9 +6,6 @@
 #
 #   isolated.sh COMMAND...          the command in a namespace of its own
 #   isolated.sh --wine COMMAND...   the same, for a command that runs programs under wine
-#   isolated.sh --wine-program COMMAND...
-#                                   the same, for one program run under wine whose output is read
-#                                   only while the launcher runs (a test program under ctest)
 #
 # With --wine the command gets a wine prefix and a wine server of its own, started inside the
 # namespace: wine's server makes the sockets of the programs it serves, so a server started outside
@@ -18,22 +15,23 @@
 # Needs root for the namespace (as the dead-link tests do); without it a user namespace is asked for.
 set -euo pipefail
 
-wine=""
-case "${1:-}" in
-    --wine | --wine-program) wine=$1; shift ;;
-esac
+wine=0
+if [ "${1:-}" = --wine ]; then
+    wine=1
+    shift
+fi
 if [ "${1:-}" != --inside ]; then
     own_user=()
     [ "$(id -u)" -eq 0 ] || own_user=(--user --map-root-user)
     flags=()
-    [ -n "$wine" ] && flags=("$wine")
+    [ "$wine" -eq 1 ] && flags=(--wine)
     exec unshare "${own_user[@]}" --net -- "$BASH" "$0" "${flags[@]}" --inside "$@"
 fi
 shift
 
 ip link set lo up
 
-if [ -z "$wine" ]; then
+if [ "$wine" -eq 0 ]; then
     exec "$@"
 fi
 
@@ -55,43 +53,19 @@ CopyPrefix() {
 
 template=${GAME_WINE_TEMPLATE:-${WINEPREFIX:-$HOME/.wine}}
 own=$(mktemp -d "${TMPDIR:-/tmp}/twin-wells-test.XXXXXX")
-# Every process left in this namespace is the command's: its wine server and wine's services, which
-# may hold the command's output. They are killed outright, since the copy of the prefix is thrown
-# away: asked to end, the server would first write the registry out, which takes most of a second.
-# A service may be starting another as they are killed, and that one is new to the next look, so
-# the namespace is looked at again until none is left (a killed process has no namespace).
-KillLeftInNamespace() {
-    local entry found
-    found=0
-    for entry in /proc/[0-9]*; do
-        if [ "${entry#/proc/}" != $$ ] && [ "$entry/ns/net" -ef /proc/$$/ns/net ]; then
-            kill -9 "${entry#/proc/}" 2>/dev/null || true
-            found=1
-        fi
-    done
-    [ "$found" -eq 1 ]
-}
 StopOwnWine() {
-    local look
-    for look in $(seq 100); do
-        KillLeftInNamespace || break
-        sleep 0.02
-    done
+    wineserver -k >/dev/null 2>&1 || true
     rm -rf "$own"
 }
 trap StopOwnWine EXIT
 CopyPrefix "$template" "$own/prefix"
 export WINEPREFIX="$own/prefix" TMPDIR="$own" WINEDEBUG=${WINEDEBUG:--all}
 # One server for the whole command: a server that ended with one program would race with the next
-# program's start, which then fails at once. For a command that starts programs of its own, wine's
-# services are started with the server, their output to /dev/null: started by a program, they would
-# keep its output open for as long as the server lives, and a test that reads a program's output to
-# its end would wait for ever. One test program under ctest may start them itself: they end with
-# the server, before ctest reads its output to the end.
+# program's start, which then fails at once. wine's own services are started with it, their output
+# to /dev/null: started by a test program, they would keep that program's output open for as long
+# as the server lives, and a test that reads the program's output to its end would wait for ever.
 wineserver --persistent >/dev/null 2>&1 </dev/null
-if [ "$wine" = --wine ]; then
-    wineboot >/dev/null 2>&1 </dev/null || true
-fi
+wineboot >/dev/null 2>&1 </dev/null || true
 status=0
 "$@" || status=$?
 exit "$status"
