@@ -12,6 +12,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
 TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps
                llvm nftables lintian debootstrap)
 OPTIONAL_PACKAGES=(libclang-rt-14-dev)
+# The style check (scripts/check_style.sh) formats with clang-format and lints with clang-tidy.
+STYLE_PACKAGES=(clang-format clang-tidy)
 # The Windows cross build and its tests under wine.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
                   googletest wine wine64)

@@ -1,25 +1,40 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the native build (g++), the AddressSanitizer + UndefinedBehavior-
-# Sanitizer build (clang), the ThreadSanitizer build (g++), a short run of each fuzz target, and the
-# Windows cross build (mingw-w64) with its tests under wine. Installs what it needs on Debian or
-# Ubuntu. Any failing test fails the script.
+# Checks the style, then builds and runs every test: the native build (g++), the AddressSanitizer +
+# UndefinedBehaviorSanitizer build (clang), the ThreadSanitizer build (g++), a short run of each fuzz
+# target, and the Windows cross build (mingw-w64) with its tests under wine. Installs what it needs
+# on Debian or Ubuntu. A style finding or any failing test fails the script.
 #   scripts/test.sh              everything
-#   scripts/test.sh native asan  just these presets (native, asan, tsan, fuzz, windows); the
+#   scripts/test.sh native asan  just these presets (style, native, asan, tsan, fuzz, windows); the
 #                                windows tests also use the native build, which they build (or
 #                                bring up to date) first
+#   scripts/test.sh style        just the style (scripts/check_style.sh: clang-format over every
+#                                source, clang-tidy over the portable folders with the native
+#                                build's compile commands, which it configures)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 
-EnsurePackages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
-EnsureOptionalPackages "${OPTIONAL_PACKAGES[@]}"
-
 presets=("$@")
-[ ${#presets[@]} -eq 0 ] && presets=(native asan tsan fuzz windows)
+[ ${#presets[@]} -eq 0 ] && presets=(style native asan tsan fuzz windows)
+# The style check runs no test program, and needs none of the test packages.
+runs_tests=0
+for preset in "${presets[@]}"; do
+    [ "$preset" != style ] && runs_tests=1
+done
+
+EnsurePackages "${BUILD_PACKAGES[@]}" "${STYLE_PACKAGES[@]}"
+if [ "$runs_tests" -eq 1 ]; then
+    EnsurePackages "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+    EnsureOptionalPackages "${OPTIONAL_PACKAGES[@]}"
+fi
+
+Configure() {
+    cmake --preset "$1" -DGAME_WARNINGS_AS_ERRORS=ON >/dev/null
+}
 
 Build() {
     echo "=== $1: configure and build"
-    cmake --preset "$1" -DGAME_WARNINGS_AS_ERRORS=ON >/dev/null
+    Configure "$1"
     cmake --build --preset "$1" -j "$JOBS"
 }
 
@@ -89,9 +104,16 @@ ReleaseMatchPort() {
     return 0
 }
 trap ReleaseMatchPort EXIT
-HoldMatchPort
+[ "$runs_tests" -eq 1 ] && HoldMatchPort
 
 for preset in "${presets[@]}"; do
+    if [ "$preset" = style ]; then
+        # The compile commands that clang-tidy reads are written by the configure alone.
+        echo "=== style: configure native"
+        Configure native
+        JOBS="$JOBS" bash scripts/check_style.sh build/native
+        continue
+    fi
     if [ "$preset" = windows ]; then
         # The Windows programs are tested against the native ones, which must match the sources:
         # a build left from an older checkout would test the Windows programs against stale ones.

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Checks the style the repository keeps, and fails when a file strays from it:
+#   1. every C++ source and header in the repository's own folders (build/ and hidden folders left
+#      out) is formatted as the committed .clang-format says;
+#   2. the portable folders (client, server, shared, bot: those that make no platform calls) give
+#      no finding under the committed .clang-tidy; the headers they include are checked as far as
+#      its HeaderFilterRegex reaches.
+# clang-tidy reads the compile commands of the native build, which a configure writes:
+#   cmake --preset native && scripts/check_style.sh [BUILD_DIR]   (default build/native)
+# scripts/test.sh runs this as its preset "style". Files are checked in parallel, JOBS at a time
+# (default: the number of cores).
+#   CHECK_STYLE_FIX=1 scripts/check_style.sh   rewrites the files that stray from the format instead
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build/native}
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+PORTABLE_FOLDERS=(client server shared bot)
+
+# NUL-separated, so that no file name is split.
+CppFiles() {
+    find . -path ./build -prune -o -path './.*' -prune -o -type f \
+        \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print0
+}
+
+CheckFormat() {
+    local count
+    count=$(CppFiles | tr -cd '\0' | wc -c)
+    echo "=== style: clang-format over $count files"
+    if [ "${CHECK_STYLE_FIX:-0}" = 1 ]; then
+        CppFiles | xargs -0 -r clang-format -i
+        return 0
+    fi
+    # xargs ends with status 123 when any clang-format found a line to change.
+    if ! CppFiles | xargs -0 -r -P "$jobs" -n 16 clang-format --dry-run --Werror; then
+        echo "FAILED: the files above differ from .clang-format (CHECK_STYLE_FIX=1 rewrites them)" >&2
+        return 1
+    fi
+}
+
+# One translation unit; its findings are printed in one piece, so that parallel runs do not
+# interleave them. clang-tidy's count of the warnings it left out (all in system headers) is noise.
+TidyOne() {
+    local output status=0
+    output=$(clang-tidy -p "$TIDY_BUILD_DIR" --quiet --warnings-as-errors='*' "$1" 2>&1) || status=$?
+    if [ "$status" -ne 0 ]; then
+        printf '%s\n' "$output" | grep -v ' warnings\? generated\.$' || true
+    fi
+    return "$status"
+}
+
+CheckTidy() {
+    if [ ! -f "$build_dir/compile_commands.json" ]; then
+        echo "FAILED: no $build_dir/compile_commands.json; configure first: cmake --preset native" >&2
+        return 1
+    fi
+    local files=()
+    mapfile -d '' files < <(find "${PORTABLE_FOLDERS[@]}" -type f -name '*.cpp' -print0 | sort -z)
+    echo "=== style: clang-tidy over ${#files[@]} files of ${PORTABLE_FOLDERS[*]}, $jobs at a time"
+    export TIDY_BUILD_DIR="$build_dir"
+    export -f TidyOne
+    if ! printf '%s\0' "${files[@]}" | xargs -0 -r -P "$jobs" -n 1 bash -c 'TidyOne "$1"' _; then
+        echo "FAILED: clang-tidy found the above in the portable folders" >&2
+        return 1
+    fi
+}
+
+started=$SECONDS
+status=0
+CheckFormat || status=1
+CheckTidy || status=1
+echo "=== style: checked in $((SECONDS - started)) s"
+exit "$status"
