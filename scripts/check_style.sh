@@ -39,6 +39,7 @@ CheckFormat() {
 
 # One translation unit; its findings are printed in one piece, so that parallel runs do not
 # interleave them. clang-tidy's count of the warnings it left out (all in system headers) is noise.
+# shellcheck disable=SC2317  # called by xargs, through bash -c
 TidyOne() {
     local output status=0
     output=$(clang-tidy -p "$TIDY_BUILD_DIR" --quiet --warnings-as-errors='*' "$1" 2>&1) || status=$?
@@ -58,12 +59,19 @@ CheckTidy() {
     echo "=== style: clang-tidy over ${#files[@]} files of ${PORTABLE_FOLDERS[*]}, $jobs at a time"
     export TIDY_BUILD_DIR="$build_dir"
     export -f TidyOne
+    # shellcheck disable=SC2016  # $1 is expanded by the bash that xargs starts
     if ! printf '%s\0' "${files[@]}" | xargs -0 -r -P "$jobs" -n 1 bash -c 'TidyOne "$1"' _; then
         echo "FAILED: clang-tidy found the above in the portable folders" >&2
         return 1
     fi
 }
 
+for tool in clang-format clang-tidy; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAILED: $tool is not installed (scripts/deps.sh lists it in STYLE_PACKAGES)" >&2
+        exit 1
+    fi
+done
 started=$SECONDS
 status=0
 CheckFormat || status=1
