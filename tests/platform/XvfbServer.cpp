@@ -2,8 +2,8 @@
 #include "tests/platform/XvfbServer.h"
 
 #include <chrono>
-#include <cstddef>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
