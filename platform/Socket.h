@@ -36,6 +36,12 @@ bool NetListen(Socket socket, int backlog);
 // non-listening socket fails at once). The peer's address is not reported.
 Socket NetAccept(Socket listener);
 
+// Accepts a connection that is waiting now, without waiting for one: the new connection (which
+// blocks in its calls as NetAccept's does), or an invalid Socket when none is waiting or the call
+// failed. The listener itself is never waited on: a program can look for its next player in turns
+// with other work.
+Socket NetAcceptNow(Socket listener);
+
 // The local port the socket is bound to, 0 when unknown.
 std::uint16_t NetLocalPort(Socket socket);
 

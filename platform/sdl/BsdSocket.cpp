@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -79,6 +80,24 @@ Socket NetAccept(Socket listener) {
             return FromFd(fd);
         }
     }
+}
+
+Socket NetAcceptNow(Socket listener) {
+    if (!listener.IsValid()) {
+        return Socket{};
+    }
+    // Non-blocking for this one call only, so that NetAccept still waits. On Linux the accepted
+    // descriptor does not inherit the flag.
+    const int flags = fcntl(Fd(listener), F_GETFL);
+    if (flags < 0 || fcntl(Fd(listener), F_SETFL, flags | O_NONBLOCK) != 0) {
+        return Socket{};
+    }
+    int fd = -1;
+    do {
+        fd = ::accept(Fd(listener), nullptr, nullptr);
+    } while (fd < 0 && errno == EINTR);
+    fcntl(Fd(listener), F_SETFL, flags);
+    return FromFd(fd);
 }
 
 std::uint16_t NetLocalPort(Socket socket) {

@@ -1,5 +1,6 @@
 add_library(platform_net STATIC
     ${CMAKE_CURRENT_LIST_DIR}/BsdSocket.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BsdDatagram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PosixConsole.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/StdioConsole.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/SelectReadable.cpp

@@ -1,6 +1,7 @@
 # Sockets on Winsock 2, the Windows console and the process's end, for both programs.
 add_library(platform_net STATIC
     ${CMAKE_CURRENT_LIST_DIR}/WinsockSocket.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WinsockDatagram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Console.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/StdioConsole.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/SelectReadable.cpp

@@ -107,6 +107,32 @@ Socket NetAccept(Socket listener) {
     return FromNative(::accept(Native(listener), reinterpret_cast<sockaddr*>(&peer), &peerLength));
 }
 
+namespace {
+
+bool SetNonBlocking(SOCKET native, bool on) {
+    u_long value = on ? 1 : 0;
+    // FIONBIO's value does not fit ioctlsocket's signed command type; the bits are what counts.
+    return Succeeded(ioctlsocket(native, static_cast<long>(FIONBIO), &value));
+}
+
+} // namespace
+
+Socket NetAcceptNow(Socket listener) {
+    if (!listener.IsValid() || !SetNonBlocking(Native(listener), true)) {
+        return Socket{};
+    }
+    // Not select on the listener: wine keeps the port of a program killed in such a wait held
+    // long after its end. An accepted socket inherits the listener's non-blocking mode, which is
+    // taken back from both.
+    const SOCKET accepted = ::accept(Native(listener), nullptr, nullptr);
+    SetNonBlocking(Native(listener), false);
+    if (accepted != INVALID_SOCKET && !SetNonBlocking(accepted, false)) {
+        closesocket(accepted);
+        return Socket{};
+    }
+    return FromNative(accepted);
+}
+
 std::uint16_t NetLocalPort(Socket socket) {
     sockaddr_in address{};
     int length = sizeof address;
