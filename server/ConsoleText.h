@@ -1,6 +1,8 @@
 #pragma once
 // The server's console messages: its whole user interface, written exactly as they stand here.
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 constexpr std::string_view SERVER_STARTED_TEXT = "Server is started.\n";
@@ -14,3 +16,9 @@ constexpr std::string_view NO_DATA_TEXT = "No date got.\n";
 // No line end: the console's pause prompt follows on the same line.
 constexpr std::string_view GAME_OVER_TEXT = "Game is over!";
 constexpr std::string_view RECORDS_SENT_TEXT = "Send zone infomation to player.\n";
+
+// Written once at the start when the UDP port for the LAN's queries cannot be bound: the server
+// goes on, and clients find it by its address only.
+inline std::string LanUnavailableText(std::uint16_t port) {
+    return "No answers on the LAN: UDP port " + std::to_string(port) + " is taken.\n";
+}

@@ -21,6 +21,7 @@ MatchRelay::~MatchRelay() {
         NetClose(player.socket);
     }
     NetClose(listenSocket);
+    lan.Close();
     if (netStarted) {
         NetCleanup();
     }
@@ -30,12 +31,12 @@ void MatchRelay::WaitForPlayers() {
     if (!listening) {
         Listen();
     }
-    if (!AcceptPlayer(players[0])) {
+    if (!AcceptPlayer(players[0], LanServerState::WAITS_FOR_PLAYER_1)) {
         return;
     }
     TakePlayer(players[0], PLAYER1_CONNECTED_TEXT);
     for (;;) {
-        if (!AcceptPlayer(players[1])) {
+        if (!AcceptPlayer(players[1], LanServerState::WAITS_FOR_PLAYER_2)) {
             return;
         }
         if (PlayerOneStillThere()) {
@@ -61,9 +62,13 @@ void MatchRelay::Listen() {
     netStarted = NetStartup();
     listenSocket = NetOpenTcp();
     NetBindAny(listenSocket, settings.port);
-    NetListen(listenSocket, RELAY_LISTEN_BACKLOG);
+    listenOk = NetListen(listenSocket, RELAY_LISTEN_BACKLOG);
     listeningPort.store(NetLocalPort(listenSocket));
     console.write(SERVER_STARTED_TEXT);
+    // A server that cannot listen has nothing to offer on the LAN; its failed accept says enough.
+    if (settings.lanPort != 0 && listenOk && !lan.Open(settings.lanPort)) {
+        console.write(LanUnavailableText(settings.lanPort));
+    }
 }
 
 void MatchRelay::NextMatch() {
@@ -80,14 +85,34 @@ void MatchRelay::NextMatch() {
     turn = 0;
 }
 
-bool MatchRelay::AcceptPlayer(PlayerLink& player) {
-    player.socket = NetAccept(listenSocket);
+bool MatchRelay::AcceptPlayer(PlayerLink& player, LanServerState state) {
+    // A listener that failed fails its accept at once, as without the LAN port.
+    player.socket = lan.IsOpen() && listenOk ? AcceptAnsweringLan(state) : NetAccept(listenSocket);
     if (!player.socket.IsValid()) {
         console.write(ACCEPT_ERROR_TEXT);
         console.readChar();
         return false;
     }
     return true;
+}
+
+Socket MatchRelay::AcceptAnsweringLan(LanServerState state) {
+    // The listener is never waited on: it is looked at between short waits on the LAN port.
+    for (;;) {
+        NetWaitItem item{lan.WaitSocket(), true};
+        const int ready = NetWait(&item, 1, static_cast<int>(LAN_ACCEPT_SLICE.count()));
+        if (ready > 0) {
+            lan.Serve(state, listeningPort.load());
+        }
+        Socket accepted = NetAcceptNow(listenSocket);
+        if (accepted.IsValid()) {
+            return accepted;
+        }
+        if (ready < 0) {
+            // The LAN port has failed; the players are waited for as without it.
+            return NetAccept(listenSocket);
+        }
+    }
 }
 
 void MatchRelay::TakePlayer(PlayerLink& player, std::string_view connectedText) {
@@ -179,7 +204,7 @@ MatchRelay::WaitOutcome MatchRelay::WaitForData() {
 int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
     Clock::time_point now = Clock::now();
     Clock::time_point wakeUp = deadline;
-    NetWaitItem items[2];
+    NetWaitItem items[3];
     for (std::size_t i = 0; i < players.size(); ++i) {
         PlayerLink& player = players[i];
         items[i].socket = player.socket;
@@ -191,9 +216,15 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
             wakeUp = letGo < wakeUp ? letGo : wakeUp;
         }
     }
-    int ready = NetWait(items, static_cast<int>(players.size()), MillisecondsUntil(now, wakeUp));
+    // Queries from the LAN are answered during the match too: the server is full.
+    items[2].socket = lan.WaitSocket();
+    items[2].read = lan.IsOpen();
+    int ready = NetWait(items, 3, MillisecondsUntil(now, wakeUp));
     if (ready < 0) {
         return ready;
+    }
+    if (items[2].readable) {
+        lan.Serve(LanServerState::FULL, listeningPort.load());
     }
     now = Clock::now();
     for (std::size_t i = 0; i < players.size(); ++i) {

@@ -9,6 +9,7 @@
 // One thread uses a MatchRelay; only ListeningPort may be asked from another.
 
 #include "platform/Socket.h"
+#include "server/LanResponder.h"
 #include "server/RecordIntake.h"
 #include "server/RecordOutbox.h"
 #include "shared/ZoneInfo.h"
@@ -52,7 +53,16 @@ struct RelaySettings {
     // "Game is over!". False (a server that hosts match after match): "Game is over!" is written
     // once per decided match, on a line of its own, and nothing waits for the operator.
     bool pauseWhenOver = true;
+    // The UDP port where the relay answers clients that look for a server on their LAN
+    // (server/LanResponder.h), 0 for none. While it waits for players it then looks in turns at
+    // that port and at its listen queue (NetAcceptNow, every LAN_ACCEPT_SLICE), and during a match
+    // it waits on that port with its players' sockets. When the port cannot be bound the console
+    // says so once and the relay goes on as without one.
+    std::uint16_t lanPort = 0;
 };
+
+// How often a relay that answers on the LAN looks at its listen queue while it waits for players.
+constexpr std::chrono::milliseconds LAN_ACCEPT_SLICE{20};
 
 class MatchRelay {
   public:
@@ -61,14 +71,14 @@ class MatchRelay {
     MatchRelay(const MatchRelay&) = delete;
     MatchRelay& operator=(const MatchRelay&) = delete;
 
-    // Listens (the first time only), accepts player 1 and sends it the speed byte, accepts player 2
-    // and sends it the speed byte, then sends the start word to player 1 and to player 2. Blocks in
-    // each accept for as long as it takes. A player 1 whose connection has ended (or was found
-    // dead) by the time the next client connects is dropped, and that client takes its place as
-    // player 1: no match has begun, so nobody has won or lost. A failed accept is told on the
-    // console, one character is read, and the call returns with that player's socket invalid, so
-    // the next RunCycle fails its wait. Call before the first RunCycle, and again after each
-    // NextMatch.
+    // Listens (the first time only) and opens the LAN port of the settings, accepts player 1 and
+    // sends it the speed byte, accepts player 2 and sends it the speed byte, then sends the start
+    // word to player 1 and to player 2. Blocks in each accept for as long as it takes. A player 1
+    // whose connection has ended (or was found dead) by the time the next client connects is
+    // dropped, and that client takes its place as player 1: no match has begun, so nobody has won
+    // or lost. A failed accept is told on the console, one character is read, and the call returns
+    // with that player's socket invalid, so the next RunCycle fails its wait. Call before the first
+    // RunCycle, and again after each NextMatch.
     void WaitForPlayers();
 
     // Both players of a begun match have left: their connections were found closed or failed, or
@@ -121,7 +131,8 @@ class MatchRelay {
     enum class WaitOutcome { DATA, TIMED_OUT, FAILED };
 
     void Listen();
-    bool AcceptPlayer(PlayerLink& player);
+    bool AcceptPlayer(PlayerLink& player, LanServerState state);
+    Socket AcceptAnsweringLan(LanServerState state);
     void TakePlayer(PlayerLink& player, std::string_view connectedText);
     bool PlayerOneStillThere();
     WaitOutcome WaitForData();
@@ -138,6 +149,8 @@ class MatchRelay {
     bool netStarted = false;
     bool listening = false; // Listen has run: the listener lives for the relay's whole life
     Socket listenSocket;
+    bool listenOk = false; // the listener was bound and listens
+    LanResponder lan;
     std::array<PlayerLink, 2> players; // player 1 (record 0), then player 2 (record 1)
     MatchInfo relayMatch;
     bool matchOver = false;

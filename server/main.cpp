@@ -29,6 +29,9 @@ int main(int argc, char** argv) {
     RelayConsole console{ConsoleWrite, ConsoleReadChar, ConsolePause};
     RelaySettings settings{options.port, RELAY_WAIT_LIMIT};
     settings.pauseWhenOver = !HostsSeveralMatches(options);
+    // The UDP port follows the TCP port: a server on another port answers there, where clients
+    // that look for a server (on LAN_QUERY_PORT) do not ask, so it is found by its address only.
+    settings.lanPort = options.port;
     MatchRelay relay(settings, console,
                      [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); });
     if (HostsSeveralMatches(options)) {
