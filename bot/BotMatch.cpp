@@ -49,6 +49,10 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
         problem = "bot: cannot use the server " + named + ": " + outcome.problem + "\n";
         return false;
     }
+    if (outcome.status == DialStatus::NOT_FOUND) {
+        problem = "bot: cannot use the server " + named + ": " + outcome.problem + "\n";
+        return false;
+    }
     if (outcome.status != DialStatus::CONNECTED) {
         problem = "bot: cannot connect to a server at " + named + "\n";
         return false;

@@ -121,7 +121,13 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
         std::fflush(stdout);
         return 1;
     }
-    if (!ConnectToServer()) {
+    // The window is open already: a search on the LAN serves it, and closing it ends the client.
+    const ConnectStatus connected = ConnectToServer(PumpWaitingMessages);
+    if (connected == ConnectStatus::STOPPED) {
+        Shutdown();
+        return 0;
+    }
+    if (connected != ConnectStatus::CONNECTED) {
         return 1;
     }
     SetUpScene();

@@ -47,6 +47,14 @@ bool HasNameCharacter(std::string_view text) {
     return !std::all_of(text.begin(), text.end(), IsDigitOrDot);
 }
 
+bool IsAutoLine(std::string_view text) {
+    constexpr std::string_view AUTO_WORD = "auto";
+    return text.size() == AUTO_WORD.size() &&
+           std::equal(text.begin(), text.end(), AUTO_WORD.begin(), [](char c, char lower) {
+               return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
+           });
+}
+
 // HOST:PORT, split at the last ':'.
 ServerLineStatus ParseWithPort(std::string_view line, std::size_t colon, ServerLine& server) {
     const std::string_view host = line.substr(0, colon);
@@ -94,6 +102,10 @@ ServerLineStatus ParseServerLine(std::string_view line, ServerLine& server) {
     const std::string_view text = Trimmed(line);
     if (text.empty()) {
         return ServerLineStatus::EMPTY;
+    }
+    if (IsAutoLine(text)) {
+        server = ServerLine{"", MATCH_PORT, false, false, true};
+        return ServerLineStatus::OK;
     }
     const std::size_t colon = text.rfind(':');
     if (colon != std::string_view::npos) {

@@ -8,6 +8,8 @@
 //   ADDRESS:PORT    192.168.1.20:4000
 //   NAME            gamebox.local        a host name, looked up once, port 3003
 //   NAME:PORT       localhost:4000
+//   auto            the server is searched for on the LAN (client/net/LanSearch.h); any case
+//                   ("AUTO", "Auto"), so a host named auto is written with its port: auto:3003
 //
 // A line that is no NAME and has no ':' is read as a bare address: its first 15 characters (the
 // longest dotted-decimal address), blanks at their end cut, converted as an address and never
@@ -55,6 +57,7 @@ struct ServerLine {
     std::uint16_t port = MATCH_PORT;
     bool isName = false;  // the host has a character other than digits and dots
     bool hasPort = false; // the line gave its port after ':'
+    bool isAuto = false;  // the line is `auto`: host and port come from a search on the LAN
 };
 
 // Parses the line of one of the forms above: a UTF-8 byte order mark at its start, blanks (' ',

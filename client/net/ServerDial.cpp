@@ -1,5 +1,6 @@
 #include "client/net/ServerDial.h"
 
+#include "client/net/LanSearch.h"
 #include "client/net/ServerAddress.h"
 
 namespace {
@@ -11,9 +12,26 @@ bool FindAddress(const ServerLine& server, Ipv4Address& address) {
                          : NetParseIpv4(server.host.c_str(), address);
 }
 
+DialOutcome DialFound(Socket socket, const std::function<bool()>& keepWaiting) {
+    DialOutcome outcome;
+    outcome.plain = false;
+    LanServer found;
+    const LanSearchStatus searched = SearchLan(found, keepWaiting);
+    if (searched != LanSearchStatus::FOUND) {
+        outcome.status =
+            searched == LanSearchStatus::STOPPED ? DialStatus::STOPPED : DialStatus::NOT_FOUND;
+        outcome.problem = "no server on the LAN that takes a player answered within 3 s";
+        return outcome;
+    }
+    outcome.status = NetConnectIpv4(socket, found.address, found.port) ? DialStatus::CONNECTED
+                                                                       : DialStatus::NOT_CONNECTED;
+    return outcome;
+}
+
 } // namespace
 
-DialOutcome DialServer(Socket socket, std::string_view line) {
+DialOutcome DialServer(Socket socket, std::string_view line,
+                       const std::function<bool()>& keepWaiting) {
     DialOutcome outcome;
     ServerLine server;
     const ServerLineStatus status = ParseServerLine(line, server);
@@ -21,6 +39,9 @@ DialOutcome DialServer(Socket socket, std::string_view line) {
         outcome.problem = ServerLineProblem(status);
         outcome.plain = status == ServerLineStatus::EMPTY;
         return outcome;
+    }
+    if (server.isAuto) {
+        return DialFound(socket, keepWaiting);
     }
     outcome.plain = !server.isName && !server.hasPort;
     Ipv4Address address;

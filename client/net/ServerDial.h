@@ -4,6 +4,7 @@
 
 #include "platform/Socket.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,8 @@ enum class DialStatus {
     CONNECTED,
     UNUSABLE_LINE, // the line names no server: see DialOutcome::problem
     NOT_CONNECTED, // the server's address is known; the connection was refused or failed
+    NOT_FOUND,     // the line is `auto` and no server on the LAN that takes a player answered
+    STOPPED,       // the line is `auto` and the caller's keepWaiting ended the search
 };
 
 struct DialOutcome {
@@ -23,8 +26,10 @@ struct DialOutcome {
     bool plain = true;
 };
 
-// Parses the line, looks its name up once or converts its address, and connects the socket to it.
-// Blocks in the lookup (the resolver, at most as long as the system lets it wait) and in the
-// connect. Call after NetStartup, with a socket from NetOpenTcp; the socket stays the caller's,
-// connected or not.
-DialOutcome DialServer(Socket socket, std::string_view line);
+// Parses the line, looks its name up once, converts its address or searches the LAN for a
+// server (`auto`, client/net/LanSearch.h), and connects the socket to it. Blocks in the lookup
+// (the resolver, at most as long as the system lets it wait), in the search (at most
+// LAN_SEARCH_WAIT, calling keepWaiting, when given, between its slices) and in the connect. Call
+// after NetStartup, with a socket from NetOpenTcp; the socket stays the caller's, connected or not.
+DialOutcome DialServer(Socket socket, std::string_view line,
+                       const std::function<bool()>& keepWaiting = {});

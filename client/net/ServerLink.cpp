@@ -20,20 +20,29 @@ void ComplainAboutLine(const std::string& line, const std::string& problem) {
 } // namespace
 
 bool ConnectToServer() {
+    return ConnectToServer({}) == ConnectStatus::CONNECTED;
+}
+
+ConnectStatus ConnectToServer(const std::function<bool()>& keepWaiting) {
     // A failed start-up of the socket layer shows up as a failed connection below.
     NetStartup();
     std::string line;
     if (!ReadServerLine(CONFIG_FILE_NAME, line)) {
-        return false;
+        return ConnectStatus::FAILED;
     }
     serverSocket = NetOpenTcp();
     // Not examined: without the limit a dead link is noticed late, but the match works the same.
     NetLimitDeadLink(serverSocket, SERVER_DEAD_LINK_SECONDS);
     // A moved piece goes out at once, not after the acknowledgement of the record before it.
     NetSendWithoutDelay(serverSocket);
-    const DialOutcome outcome = DialServer(serverSocket, line);
-    if (outcome.status == DialStatus::UNUSABLE_LINE && !outcome.plain) {
+    const DialOutcome outcome = DialServer(serverSocket, line, keepWaiting);
+    if ((outcome.status == DialStatus::UNUSABLE_LINE || outcome.status == DialStatus::NOT_FOUND) &&
+        !outcome.plain) {
         ComplainAboutLine(line, outcome.problem);
     }
-    return outcome.status == DialStatus::CONNECTED;
+    if (outcome.status == DialStatus::STOPPED) {
+        return ConnectStatus::STOPPED;
+    }
+    return outcome.status == DialStatus::CONNECTED ? ConnectStatus::CONNECTED
+                                                   : ConnectStatus::FAILED;
 }

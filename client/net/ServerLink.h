@@ -8,6 +8,8 @@
 #include "client/net/ServerAddress.h"
 #include "platform/Socket.h"
 
+#include <functional>
+
 extern Socket serverSocket;
 
 // A server that has vanished without closing (power lost, cable pulled) makes the connection fail
@@ -21,3 +23,15 @@ constexpr int SERVER_DEAD_LINK_SECONDS = 20;
 // caller then ends the process with status 1. A line with a name or a port that cannot be used
 // also gets one message on standard error that names it.
 bool ConnectToServer();
+
+enum class ConnectStatus {
+    CONNECTED,
+    FAILED,  // as ConnectToServer's false
+    STOPPED, // keepWaiting said to stop during a search on the LAN: nothing is connected
+};
+
+// ConnectToServer for a line that may be `auto`: the search on the LAN (at most 3 s) calls
+// keepWaiting between its slices, so that the client's window is served while it runs, and a
+// false answer (the window was closed) ends it. A search that finds no server fails with one
+// message on standard error, as a line that cannot be used does.
+ConnectStatus ConnectToServer(const std::function<bool()>& keepWaiting);

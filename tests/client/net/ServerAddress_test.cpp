@@ -76,9 +76,10 @@ struct LineCase {
     const char* name;
     std::string line;
     ServerLineStatus status;
-    std::string host;   // for OK
-    std::uint16_t port; // for OK
-    bool isName;        // for OK
+    std::string host;    // for OK
+    std::uint16_t port;  // for OK
+    bool isName;         // for OK
+    bool isAuto = false; // for OK
 };
 
 constexpr ServerLineStatus OK = ServerLineStatus::OK;
@@ -94,6 +95,7 @@ TEST_P(ParseServerLineCase, GivesHostAndPortOrWhyNot) {
         EXPECT_EQ(server.host, c.host);
         EXPECT_EQ(server.port, c.port);
         EXPECT_EQ(server.isName, c.isName);
+        EXPECT_EQ(server.isAuto, c.isAuto);
     } else {
         EXPECT_EQ(server.host, "untouched") << "a refused line leaves the server as it was";
     }
@@ -164,7 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BlankInName", "game box", OK, "game box", 3003, false},
         LineCase{"ByteOrderMarkAfterBlanksStays", "\r\r\xEF\xBB\xBF", OK, "\xEF\xBB\xBF", 3003,
                  false},
-        LineCase{"ShortForm", "127.1", OK, "127.1", 3003, false}),
+        LineCase{"ShortForm", "127.1", OK, "127.1", 3003, false},
+        // `auto`, in any case and with the same frame; with a port it is a host's name.
+        LineCase{"Auto", "auto", OK, "", 3003, false, true},
+        LineCase{"AutoInCapitals", "AUTO", OK, "", 3003, false, true},
+        LineCase{"AutoMixedCaseFramed", "\xEF\xBB\xBF \tAuto \r\n", OK, "", 3003, false, true},
+        LineCase{"AutoWithPortIsAName", "auto:3003", OK, "auto", 3003, true, false},
+        LineCase{"AutoLongerIsAName", "autobox", OK, "autobox", 3003, true, false},
+        LineCase{"AutoWithBlankIsABareAddress", "au to", OK, "au to", 3003, false, false}),
     [](const ::testing::TestParamInfo<LineCase>& param) { return param.param.name; });
 
 TEST(ShownServerLine, WithoutItsFrameAndWithControlCharactersMarked) {

@@ -1,0 +1,121 @@
+#include "client/net/LanSearch.h"
+
+#include "platform/Datagram.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+void LanChoice::Offer(Ipv4Address sender, const LanReply& reply) {
+    if (reply.state == LanServerState::WAITS_FOR_PLAYER_2 && state != PLAYER_2) {
+        state = PLAYER_2;
+        chosen = LanServer{sender, reply.port};
+    } else if (reply.state == LanServerState::WAITS_FOR_PLAYER_1 && state == NONE) {
+        state = PLAYER_1;
+        chosen = LanServer{sender, reply.port};
+    }
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sends the query to every broadcast address; false when it went nowhere.
+bool SendQueries(Socket socket) {
+    std::array<Ipv4Address, NET_BROADCAST_MAX> targets{};
+    int count = NetBroadcastAddresses(targets.data(), static_cast<int>(targets.size()));
+    if (count == 0) {
+        targets[0] = Ipv4Address{{255, 255, 255, 255}};
+        count = 1;
+    }
+    const LanQueryBytes query = EncodeLanQuery();
+    bool sent = false;
+    for (int i = 0; i < count; ++i) {
+        sent = NetSendTo(socket, query.data(), query.size(), targets[static_cast<std::size_t>(i)],
+                         LAN_QUERY_PORT) ||
+               sent;
+    }
+    return sent;
+}
+
+// Takes every datagram that is there now into the choice.
+void TakeReplies(Socket socket, LanChoice& choice) {
+    // One byte more than a reply, so that a longer datagram shows as longer.
+    std::array<std::uint8_t, LAN_REPLY_BYTES + 1> datagram{};
+    for (;;) {
+        Ipv4Address sender;
+        std::uint16_t senderPort = 0;
+        const std::ptrdiff_t length =
+            NetRecvFromNow(socket, datagram.data(), datagram.size(), sender, senderPort);
+        if (length == NET_NOTHING_WAITING || length == -1) {
+            return;
+        }
+        LanReply reply;
+        if (length >= 0 && ParseLanReply(std::span<const std::uint8_t>(
+                                             datagram.data(), static_cast<std::size_t>(length)),
+                                         reply)) {
+            choice.Offer(sender, reply);
+        }
+    }
+}
+
+int MillisecondsUntil(Clock::time_point from, Clock::time_point to) {
+    return to <= from
+               ? 0
+               : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count());
+}
+
+LanSearchStatus AwaitReplies(Socket socket, LanServer& server,
+                             const std::function<bool()>& keepWaiting) {
+    const Clock::time_point start = Clock::now();
+    Clock::time_point deadline = start + LAN_SEARCH_WAIT;
+    Clock::time_point nextQuery = start + LAN_SEARCH_RESEND;
+    LanChoice choice;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline) {
+            break;
+        }
+        NetWaitItem item{socket, true};
+        const int slice = std::min(LAN_SEARCH_SLICE_MS, MillisecondsUntil(now, deadline));
+        if (NetWait(&item, 1, slice) < 0) {
+            break;
+        }
+        if (item.readable) {
+            const bool hadServer = choice.HasServer();
+            TakeReplies(socket, choice);
+            if (choice.IsBest()) {
+                break;
+            }
+            if (!hadServer && choice.HasServer()) {
+                deadline = std::min(deadline, Clock::now() + LAN_SEARCH_SETTLE);
+            }
+        }
+        if (keepWaiting && !keepWaiting()) {
+            return LanSearchStatus::STOPPED;
+        }
+        if (!choice.HasServer() && Clock::now() >= nextQuery) {
+            SendQueries(socket);
+            nextQuery += LAN_SEARCH_RESEND;
+        }
+    }
+    if (!choice.HasServer()) {
+        return LanSearchStatus::NONE_FOUND;
+    }
+    server = choice.Server();
+    return LanSearchStatus::FOUND;
+}
+
+} // namespace
+
+LanSearchStatus SearchLan(LanServer& server, const std::function<bool()>& keepWaiting) {
+    Socket socket = NetOpenUdp();
+    // Port 0: the replies come back to a port of this search's own.
+    if (!NetBindUdp(socket, 0) || !NetEnableBroadcast(socket) || !SendQueries(socket)) {
+        NetClose(socket);
+        return LanSearchStatus::NONE_FOUND;
+    }
+    const LanSearchStatus status = AwaitReplies(socket, server, keepWaiting);
+    NetClose(socket);
+    return status;
+}
