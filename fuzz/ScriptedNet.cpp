@@ -143,6 +143,11 @@ Socket NetAccept(Socket listener) {
     return ScriptedConnection(net.accepted++);
 }
 
+// The script's next connection is always there to be taken.
+Socket NetAcceptNow(Socket listener) {
+    return NetAccept(listener);
+}
+
 std::uint16_t NetLocalPort(Socket /*socket*/) {
     return 0;
 }
