@@ -216,10 +216,12 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
             wakeUp = letGo < wakeUp ? letGo : wakeUp;
         }
     }
-    // Queries from the LAN are answered during the match too: the server is full.
+    // Queries from the LAN are answered during the match too: the server is full. Without the
+    // LAN port the wait is on the players' sockets alone.
     items[2].socket = lan.WaitSocket();
     items[2].read = lan.IsOpen();
-    int ready = NetWait(items, 3, MillisecondsUntil(now, wakeUp));
+    const int count = lan.IsOpen() ? 3 : 2;
+    int ready = NetWait(items, count, MillisecondsUntil(now, wakeUp));
     if (ready < 0) {
         return ready;
     }
