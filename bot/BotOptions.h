@@ -4,7 +4,7 @@
 //   bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N] [--again]
 //
 // --server takes what the first line of Config.txt holds (client/net/ServerAddress.h): an IPv4
-// address or a host name, either with ":PORT" after it. Without --server the server is the first
+// address or a host name, either with ":PORT" after it, or `auto` for a server found on the LAN. Without --server the server is the first
 // line of Config.txt in the current directory, read as the client reads it.
 
 #include <cstdint>
@@ -24,7 +24,8 @@ constexpr const char* BOT_USAGE =
     "[--again]\n"
     "  --server HOST[:PORT]    the server's IPv4 address or host name, and its port (default "
     "3003);\n"
-    "                          without it, the first line of Config.txt\n"
+    "                          auto: a server found on the LAN; without it, the first line\n"
+    "                          of Config.txt\n"
     "  --level 1..10           how well it plays: 1 often takes a worse place, 10 hardly ever "
     "(default 5)\n"
     "  --moves-per-second N    how fast it turns, steps and drops, 0.5 to 60 (default 6)\n"
