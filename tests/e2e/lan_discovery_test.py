@@ -16,10 +16,16 @@ is its own. In there:
     server it cannot reach, and so does a bot with --server auto; a client whose window is closed
     during its search ends with status 0 at once.
 
-Usage: lan_discovery_test.py --bin DIR [--measure N]
-  DIR holds server, client, bot and image/. --measure N runs no test: it prints the time from a
-  client's start to the server's "Game Start!" with "auto" and with the server's address, N times
-  each, and their medians.
+With --wine the Windows programs play instead, each host with a wine prefix and a wine server of
+its own started in its namespace (wine's server makes the sockets of the programs it serves):
+  - server.exe, and client.exe with "auto" and bot.exe with --server auto: they meet, the bot's
+    well showing on the client's right;
+  - no server: bot.exe with --server auto ends with status 1 and one line.
+
+Usage: lan_discovery_test.py --bin DIR [--wine] [--measure N]
+  DIR holds server, client, bot and image/ (with --wine, server.exe, client.exe and bot.exe).
+  --measure N runs no test: it prints the time from a client's start to the server's
+  "Game Start!" with "auto" and with the server's address, N times each, and their medians.
 Every wait is bounded; a failure prints the end of every program's output.
 """
 import argparse
@@ -29,11 +35,13 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (NATIVE_AREA, Client, Failure, Server, Xvfb, check, filled,  # noqa: E402
-                        opponent_grid, report_failure, started_programs, stop_process, wait_until)
+from match_test import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check,  # noqa: E402
+                        filled, opponent_grid, report_failure, started_programs, stop_process,
+                        wait_until)
 
 BRIDGE = "twlan0"
 NETWORK = "10.214.0."
@@ -67,7 +75,28 @@ class Host:
                            inside])
         Run(self.prefix + ["ip", "link", "set", inside, "up"])
 
+        self.wine_prefix = None
+
+    def wine(self, work):
+        """The host's wine prefix, made at the first call: a copy of the test's own (WINEPREFIX,
+        which the test launcher sets up) with a wine server started in the host's namespace."""
+        if self.wine_prefix is None:
+            template = os.environ.get("WINEPREFIX", "")
+            check(os.path.exists(os.path.join(template, "system.reg")),
+                  "no wine prefix to copy: WINEPREFIX is %r" % template)
+            prefix = WinePrefix.__new__(WinePrefix)
+            prefix.path = os.path.join(work, "wine-" + self.address)
+            prefix.copy(template)
+            # Ends by itself a minute after its last program, should stop() never come.
+            subprocess.run(self.prefix + ["wineserver", "-p60"], env=prefix.env(dict(os.environ)),
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=30)
+            self.wine_prefix = prefix
+        return self.wine_prefix
+
     def stop(self):
+        if self.wine_prefix:
+            self.wine_prefix.stop()
         # The veth pair goes with the namespace.
         stop_process(self.holder)
 
@@ -81,35 +110,50 @@ def Run(command):
 class Lab:
     """The LAN and the programs of one run: their folders and logs, and everything to stop."""
 
-    def __init__(self, bin_dir, work, log_dir):
-        self.bin_dir, self.work, self.log_dir = bin_dir, work, log_dir
+    def __init__(self, bin_dir, work, log_dir, wine=False):
+        self.bin_dir, self.work, self.log_dir, self.wine = bin_dir, work, log_dir, wine
+        # The first start of a program in a new wine prefix takes a while.
+        self.start_seconds = 120 if wine else START_SECONDS
         self.processes, self.logs, self.servers = [], [], []
         Run(["ip", "link", "add", BRIDGE, "type", "bridge"])
         Run(["ip", "link", "set", BRIDGE, "up"])
         self.hosts = {number: Host(number) for number in (1, 2, 3, 4, 5)}
         self.xvfbs = [Xvfb(), Xvfb()]
 
+    def file(self, name):
+        return name + ".exe" if self.wine else name
+
+    def command(self, host, folder, name):
+        """The program run in the host's namespace: natively, or under wine in its prefix."""
+        path = os.path.join(folder, self.file(name))
+        return self.hosts[host].prefix + (["wine", path] if self.wine else [path])
+
+    def env(self, host, env):
+        return self.hosts[host].wine(self.work).env(env) if self.wine else env
+
     def folder(self, config):
         folder = tempfile.mkdtemp(dir=self.work)
         for program in ("client", "bot"):
-            shutil.copy(os.path.join(self.bin_dir, program), folder)
+            shutil.copy(os.path.join(self.bin_dir, self.file(program)), folder)
         shutil.copytree(os.path.join(self.bin_dir, "image"), os.path.join(folder, "image"))
         with open(os.path.join(folder, "Config.txt"), "w") as f:
             f.write(config)
         return folder
 
     def server(self, host):
-        server = Server(self.bin_dir, self.hosts[host].prefix + [os.path.join(self.bin_dir, "server")])
-        started_programs[-1] = ("server on %s" % self.hosts[host].address, server.output)
+        server = WatchedServer(self.command(host, self.bin_dir, "server"), self.bin_dir,
+                               self.env(host, self.xvfbs[0].env()))
+        started_programs.append(("server on %s" % self.hosts[host].address, server.output))
         self.processes.append(server.process)
         self.servers.append(server)
-        server.wait_for("Server is started.", START_SECONDS)
+        server.wait_for("Server is started.", self.start_seconds)
         return server
 
     def client(self, name, host, display, config):
         folder = self.folder(config)
-        client = Client(name, self.hosts[host].prefix + [os.path.join(folder, "client")], folder,
-                        NATIVE_AREA, self.xvfbs[display], self.log_dir)
+        client = Client(name, self.command(host, folder, "client"), folder, NATIVE_AREA,
+                        self.xvfbs[display], self.log_dir,
+                        self.hosts[host].wine(self.work) if self.wine else None)
         self.processes.append(client.process)
         self.logs.append(name)
         return client
@@ -118,9 +162,10 @@ class Lab:
         folder = self.folder("127.0.0.1\n")
         log = open(os.path.join(self.log_dir, name + ".stderr"), "wb")
         # Level 10 at a slow pace: its match outlasts the test.
-        bot = subprocess.Popen(self.hosts[host].prefix + [os.path.join(folder, "bot"), "--level",
-                               "10", "--moves-per-second", "2", "--server", server_line],
-                               cwd=folder, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        bot = subprocess.Popen(self.command(host, folder, "bot") + [
+                               "--level", "10", "--moves-per-second", "2", "--server", server_line],
+                               cwd=folder, env=self.env(host, self.xvfbs[0].env()),
+                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         log.close()
         self.processes.append(bot)
         self.logs.append(name)
@@ -144,6 +189,18 @@ class Lab:
         for host in self.hosts.values():
             host.stop()
         subprocess.run(["ip", "link", "del", BRIDGE], capture_output=True, timeout=30)
+
+
+class WatchedServer(Server):
+    """The server program run by a command line of its own, with an environment, its output
+    collected as Server collects it."""
+
+    def __init__(self, command, folder, env):
+        self.lines, self.text = [], b""
+        self.lock = threading.Lock()
+        self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        threading.Thread(target=self._read, daemon=True).start()
 
 
 def wait_exit(process, seconds, what):
@@ -245,6 +302,30 @@ def nobody_answers(lab):
     lab.stop_programs()
 
 
+def wine_programs_meet(lab):
+    """server.exe, client.exe with auto and bot.exe with --server auto, each host under wine."""
+    start = lab.start_seconds
+    server = lab.server(1)
+    client = lab.client("wine-auto-client", 2, 0, "auto\r\n")
+    server.wait_for("Player 1 is Connected", start + SEARCH_SECONDS)
+    lab.bot("wine-auto-bot", 3, "auto")
+    server.wait_for("Game Start!", start + SEARCH_SECONDS)
+    client.find_window(start)
+    wait_until(lambda: filled(opponent_grid(client.screenshot())), 60,
+               "the bot's well never showed on the right of client.exe")
+    status = client.close_and_wait(60)
+    check(status == 0, "client.exe ended with %s after its window closed" % status)
+    print("ok: server.exe, client.exe with auto and bot.exe with --server auto meet under wine")
+    lab.stop_programs()
+
+    bot = lab.bot("wine-alone-bot", 3, "auto")
+    status = wait_exit(bot, start + SEARCH_SECONDS, "bot.exe with --server auto")
+    check(status == 1 and "'auto'" in lab.log("wine-alone-bot"),
+          "with no server bot.exe ended with %s and said %r" % (status, lab.log("wine-alone-bot")))
+    print("ok: with no server bot.exe with --server auto ends with status 1 and one line")
+    lab.stop_programs()
+
+
 def measure(lab, runs):
     """The time from a client's start to "Game Start!", player 1 (a bot) already waiting."""
     figures = {"auto": [], "address": []}
@@ -266,13 +347,16 @@ def measure(lab, runs):
             kind, statistics.median(times), " ".join("%.3f" % t for t in times)))
 
 
-def run(bin_dir, log_dir, runs):
+def run(bin_dir, log_dir, runs, wine):
     work = tempfile.mkdtemp()
     lab = None
     try:
-        lab = Lab(bin_dir, work, log_dir)
+        lab = Lab(bin_dir, work, log_dir, wine)
         if runs:
             measure(lab, runs)
+            return 0
+        if wine:
+            wine_programs_meet(lab)
             return 0
         two_clients_meet(lab)
         a_full_server_is_passed_over(lab)
@@ -292,6 +376,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     parser.add_argument("--measure", type=int, default=0)
+    parser.add_argument("--wine", action="store_true")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     args = parser.parse_args()
     bin_dir = os.path.abspath(args.bin)
@@ -299,11 +384,12 @@ def main():
         # A namespace of the test's own for the bridge, so that no broadcast of the test reaches
         # the machine's own interfaces even when it runs without the test launcher.
         command = ["unshare", "--net", "--", sys.executable, os.path.abspath(__file__), "--bin",
-                   bin_dir, "--measure", str(args.measure), "--inside"]
+                   bin_dir, "--measure", str(args.measure), "--inside"] + (
+                       ["--wine"] if args.wine else [])
         return subprocess.run(command, timeout=280 if not args.measure else 3600).returncode
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     with tempfile.TemporaryDirectory() as log_dir:
-        return run(bin_dir, log_dir, args.measure)
+        return run(bin_dir, log_dir, args.measure, args.wine)
 
 
 if __name__ == "__main__":
