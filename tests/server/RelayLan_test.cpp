@@ -1,0 +1,189 @@
+// The relay's answers on its LAN port, in process, with real sockets: a UDP searcher and TCP
+// players on the loopback. The LAN port is 3003, the namespace's own (each test runs in one of its
+// own); the players' port is a free one. The opening runs on a thread of its own, as it blocks
+// until both players are there; the test thread drives the cycles.
+
+#include "platform/Datagram.h"
+#include "server/MatchRelay.h"
+#include "tests/server/RecordingConsole.h"
+#include "tests/shared/NetTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int RECEIVE_LIMIT_MS = 2000;
+constexpr int SILENCE_MS = 150;
+constexpr std::uint16_t LAN_PORT = 3003;
+const Ipv4Address LOOPBACK{{127, 0, 0, 1}};
+const Bytes QUERY = {'T', 'W', 'Q', 'U', 'E', 'R', 'Y', 1};
+
+// A searcher's UDP socket on a free loopback port.
+struct Searcher {
+    Searcher() { NetBindUdp(socket, 0); }
+    ~Searcher() { NetClose(socket); }
+    Searcher(const Searcher&) = delete;
+    Searcher& operator=(const Searcher&) = delete;
+
+    bool Send(const Bytes& datagram) const {
+        return NetSendTo(socket, datagram.data(), datagram.size(), LOOPBACK, LAN_PORT);
+    }
+
+    // The next datagram within the limit, or nothing.
+    std::optional<Bytes> Receive(int limitMs) const {
+        NetWaitItem item{socket, true};
+        if (NetWait(&item, 1, limitMs) != 1) {
+            return std::nullopt;
+        }
+        std::array<std::uint8_t, 64> buffer{};
+        Ipv4Address from;
+        std::uint16_t fromPort = 0;
+        const std::ptrdiff_t length =
+            NetRecvFromNow(socket, buffer.data(), buffer.size(), from, fromPort);
+        if (length < 0) {
+            return std::nullopt;
+        }
+        return Bytes(buffer.begin(), buffer.begin() + length);
+    }
+
+    Socket socket = NetOpenUdp();
+};
+
+// The reply a server on `port` sends in `state` (1, 2 or 3), written out.
+Bytes Reply(std::uint8_t state, std::uint16_t port) {
+    return {'T',
+            'W',
+            'A',
+            'N',
+            1,
+            state,
+            static_cast<std::uint8_t>(port & 0xFF),
+            static_cast<std::uint8_t>(port >> 8)};
+}
+
+class RelayLanTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(NetStartup()); }
+
+    void TearDown() override {
+        if (opening.joinable()) {
+            opening.join();
+        }
+        NetClose(player1);
+        NetClose(player2);
+        relay.reset();
+        NetCleanup();
+    }
+
+    void StartRelay(std::string_view logEnd = "Server is started.\n") {
+        RelaySettings settings{0, 300ms};
+        settings.lanPort = LAN_PORT;
+        relay = std::make_unique<MatchRelay>(settings, console.Bind(),
+                                             [](std::chrono::milliseconds) {});
+        opening = std::thread([this] { relay->WaitForPlayers(); });
+        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_NE(relay->ListeningPort(), 0);
+        ASSERT_TRUE(console.WaitUntilLogEndsWith(logEnd, RECEIVE_LIMIT_MS));
+    }
+
+    void ExpectAnswer(const Searcher& searcher, std::uint8_t state) {
+        ASSERT_TRUE(searcher.Send(QUERY));
+        EXPECT_EQ(searcher.Receive(RECEIVE_LIMIT_MS), Reply(state, relay->ListeningPort()));
+    }
+
+    RecordingConsole console;
+    std::unique_ptr<MatchRelay> relay;
+    std::thread opening;
+    Socket player1;
+    Socket player2;
+};
+
+} // namespace
+
+TEST_F(RelayLanTest, AnswersWhetherItWaitsForPlayer1OrPlayer2OrIsFull) {
+    StartRelay();
+    Searcher searcher;
+    ExpectAnswer(searcher, 1);
+    player1 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    ASSERT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+    ExpectAnswer(searcher, 2);
+    player2 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    opening.join();
+    ExpectStartWord(player1, RECEIVE_LIMIT_MS);
+    ExpectStartWord(player2, RECEIVE_LIMIT_MS);
+
+    // During the match the answer comes from the cycle's wait for data.
+    ASSERT_TRUE(searcher.Send(QUERY));
+    ASSERT_TRUE(relay->RunCycle());
+    EXPECT_EQ(searcher.Receive(RECEIVE_LIMIT_MS), Reply(3, relay->ListeningPort()));
+    EXPECT_EQ(console.Log(), "Server is started.\n"
+                             "Player 1 is Connected\n"
+                             "Player 2 is Connected\n"
+                             "Game Start!\n"
+                             "No date got.\n");
+}
+
+TEST_F(RelayLanTest, IgnoresWhatIsNoQueryAndStillAnswersTheNext) {
+    StartRelay();
+    Searcher searcher;
+    for (const Bytes& datagram :
+         {Bytes{}, Bytes{'T', 'W', 'Q', 'U', 'E', 'R', 'Y'},
+          Bytes{'T', 'W', 'Q', 'U', 'E', 'R', 'Y', 1, 0},
+          Bytes{'T', 'W', 'Q', 'U', 'E', 'R', 'Y', 2}, Bytes(1400, 'T'), Reply(1, 3003)}) {
+        ASSERT_TRUE(searcher.Send(datagram));
+        EXPECT_EQ(searcher.Receive(SILENCE_MS), std::nullopt)
+            << "a datagram of " << datagram.size() << " bytes was answered";
+    }
+    ExpectAnswer(searcher, 1);
+    player1 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    player2 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+}
+
+TEST_F(RelayLanTest, AnswersAtMostFiveQueriesAtOnce) {
+    StartRelay();
+    Searcher searcher;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(searcher.Send(QUERY));
+    }
+    const auto sent = std::chrono::steady_clock::now();
+    int replies = 0;
+    while (searcher.Receive(SILENCE_MS)) {
+        ++replies;
+    }
+    // One more each fifth of a second that the answers took (a loaded machine may be slow).
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    EXPECT_GE(replies, 5);
+    EXPECT_LE(replies, 5 + static_cast<int>(seconds * 5.0));
+    player1 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    player2 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+}
+
+TEST_F(RelayLanTest, AHeldUdpPortIsToldOnceAndPlayersAreStillTaken) {
+    Socket holder = NetOpenUdp();
+    ASSERT_TRUE(NetBindUdp(holder, LAN_PORT));
+    StartRelay("No answers on the LAN: UDP port 3003 is taken.\n");
+    player1 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    player2 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    opening.join();
+    EXPECT_EQ(console.Log(), "Server is started.\n"
+                             "No answers on the LAN: UDP port 3003 is taken.\n"
+                             "Player 1 is Connected\n"
+                             "Player 2 is Connected\n"
+                             "Game Start!\n");
+    NetClose(holder);
+}
