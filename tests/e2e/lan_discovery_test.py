@@ -326,9 +326,19 @@ def wine_programs_meet(lab):
     lab.stop_programs()
 
 
+def time_until(server, text, started, what):
+    deadline = started + START_SECONDS + SEARCH_SECONDS
+    while text not in server.output():
+        check(time.monotonic() < deadline, "no %r for %s" % (text, what))
+        time.sleep(0.002)
+    return time.monotonic() - started
+
+
 def measure(lab, runs):
-    """The time from a client's start to "Game Start!", player 1 (a bot) already waiting."""
-    figures = {"auto": [], "address": []}
+    """The time from a client's start to "Game Start!" with player 1 (a bot) already waiting, and
+    to "Player 1 is Connected" on a server where nobody waits (where a client with auto waits a
+    little for a better answer)."""
+    figures = {}
     for _ in range(runs):
         for kind, line in (("auto", "auto\n"), ("address", NETWORK + "1\n")):
             server = lab.server(1)
@@ -336,14 +346,17 @@ def measure(lab, runs):
             server.wait_for("Player 1 is Connected", START_SECONDS)
             started = time.monotonic()
             lab.client("measure-" + kind, 2, 0, line)
-            deadline = started + START_SECONDS + SEARCH_SECONDS
-            while "Game Start!" not in server.output():
-                check(time.monotonic() < deadline, "no Game Start! for the %s client" % kind)
-                time.sleep(0.005)
-            figures[kind].append(time.monotonic() - started)
+            figures.setdefault("Game Start! (player 2), " + kind, []).append(
+                time_until(server, "Game Start!", started, kind))
+            lab.stop_programs()
+            server = lab.server(1)
+            started = time.monotonic()
+            lab.client("measure-first-" + kind, 2, 0, line)
+            figures.setdefault("Player 1 is Connected, " + kind, []).append(
+                time_until(server, "Player 1 is Connected", started, kind))
             lab.stop_programs()
     for kind, times in figures.items():
-        print("client start to Game Start! with %-7s: median %.3f s of %s" % (
+        print("client start to %-36s: median %.3f s of %s" % (
             kind, statistics.median(times), " ".join("%.3f" % t for t in times)))
 
 
