@@ -4,8 +4,9 @@
 //   bot [--server HOST[:PORT]] [--level 1..10] [--moves-per-second N] [--seed N] [--again]
 //
 // --server takes what the first line of Config.txt holds (client/net/ServerAddress.h): an IPv4
-// address or a host name, either with ":PORT" after it, or `auto` for a server found on the LAN. Without --server the server is the first
-// line of Config.txt in the current directory, read as the client reads it.
+// address or a host name, either with ":PORT" after it, or `auto` for a server found on the LAN.
+// Without --server the server is the first line of Config.txt in the current directory, read as the
+// client reads it.
 
 #include <cstdint>
 #include <optional>
