@@ -83,9 +83,23 @@ figure_options=()
 /usr/bin/python3 bench/client/match_figures.py --bin "$build_dir/bin" "${figure_options[@]}" ||
     failed+=("match_figures.py (status $?)")
 
+# The evening figures pin themselves to cores 0-3, kept free for timing; at their shortest they run
+# on the cores they were given, as inside the test command, which keeps those cores free.
+echo "=== a LAN evening (a real server and clients on a bridge of network namespaces)"
+evening_options=()
+[ "$quick" -eq 1 ] && evening_options=(--runs 1 --rematches 0 --cores none)
+/usr/bin/python3 bench/client/evening_figures.py --bin "$build_dir/bin" "${evening_options[@]}" ||
+    failed+=("evening_figures.py (status $?)")
+# A hundred matches of two bots take about 20 minutes: in the full run only.
+if [ "$quick" -eq 0 ]; then
+    echo "=== a server over 100 matches in a row (two bots that play again)"
+    /usr/bin/python3 bench/server/hosting_figures.py --bin "$build_dir/bin" ||
+        failed+=("hosting_figures.py (status $?)")
+fi
+
 if [ "${#failed[@]}" -gt 0 ]; then
     echo "Benchmarks that could not run:" >&2
     printf '  %s\n' "${failed[@]}" >&2
     exit 1
 fi
-echo "Every benchmark ran ($programs programs and the match figures)."
+echo "Every benchmark ran ($programs programs, the match figures and the evening figures)."
