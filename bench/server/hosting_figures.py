@@ -88,7 +88,8 @@ def print_series(samples):
     previous = None
     for s in samples:
         share = ""
-        if previous and s["seconds"] > previous["seconds"]:
+        # A share over less than a second says nothing (the sample after the bots have gone).
+        if previous and s["seconds"] > previous["seconds"] + 1:
             share = "%.2f" % (100 * (s["cpu"] - previous["cpu"]) / (s["seconds"] - previous["seconds"]))
         print("%8s %9.1f %10.2f %10s %10d  %s" % (s["matches"], s["seconds"], s["cpu"], share,
                                                   s["rss"], descriptor_kinds(s["fds"])))
