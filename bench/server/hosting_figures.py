@@ -74,7 +74,7 @@ class ServerConsole:
     def tail(self):
         with self.condition:
             lines = self.text.decode(errors="replace").splitlines()
-        return "\n".join(lines[-50:])
+        return "\n".join([line for line in lines if line != "Send zone infomation to player."][-50:])
 
 
 def sample(pid, matches, started_at):
@@ -128,6 +128,14 @@ def check_descriptors(samples, before, after):
                                     sorted(after["fds"].items()), sorted(before["fds"].items())))
 
 
+def ended_status(process):
+    """The exit status of a process whose output has ended, or None while it runs on."""
+    try:
+        return process.wait(2)
+    except subprocess.TimeoutExpired:
+        return None
+
+
 def start_bot(lab, bin_dir, host, args, log_dir):
     log = open(os.path.join(log_dir, "bot%d.log" % host), "wb")
     command = lab.command(host, [os.path.join(bin_dir, "bot"), "--server", lab.address(0),
@@ -153,6 +161,9 @@ def play(args, lab, log_dir):
         bots = [start_bot(lab, args.bin, host, args, log_dir) for host in (1, 2)]
         for match in range(1, args.matches + 2):
             if not console.wait(lambda c: c.starts >= match, MATCH_LIMIT_SECONDS):
+                if ended_status(server) is not None:
+                    raise Fault("the server ended with status %s before match %d"
+                                % (server.returncode, match))
                 raise Fault("match %d did not start within %d s" % (match, MATCH_LIMIT_SECONDS))
             for bot in bots:
                 if bot.poll() is not None:
@@ -190,7 +201,7 @@ def play(args, lab, log_dir):
         print("no descriptor left behind: %d at every match start, %d before the first player and "
               "after the last" % (len(samples[1]["fds"]), len(before["fds"])))
     except Fault:
-        print("server output (last 50 lines):\n" + console.tail(), file=sys.stderr)
+        print("server output (last 50 lines but its relay lines):\n" + console.tail(), file=sys.stderr)
         for host in (1, 2):
             with open(os.path.join(log_dir, "bot%d.log" % host), "rb") as f:
                 lines = f.read().decode(errors="replace").splitlines()
