@@ -103,14 +103,18 @@ class Evening:
     def __init__(self, args, lab, work, log_dir):
         self.args, self.lab, self.work, self.log_dir = args, lab, work, log_dir
         self.client_program = os.path.realpath(os.path.join(args.bin, "client"))
-        self.server = subprocess.Popen(
-            lab.command(0, [os.path.join(args.bin, "server"), "--matches", "0"]), cwd=args.bin,
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        self.console = Console(self.server)
-        self.displays = [Xvfb(), Xvfb()]
+        self.clients, self.names, self.displays, self.server = [], [], [], None
         self.folders = [self.folder(host) for host in (1, 2)]
-        self.clients = []
-        self.names = []
+
+    def start(self):
+        """The displays and the server; stop() ends what was started should one fail."""
+        self.displays = [Xvfb()]
+        self.displays.append(Xvfb())
+        self.server = subprocess.Popen(
+            self.lab.command(0, [os.path.join(self.args.bin, "server"), "--matches", "0"]),
+            cwd=self.args.bin, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.STDOUT)
+        self.console = Console(self.server)
 
     def folder(self, host):
         """A player's folder: Config.txt naming the server (or "auto") and the pictures."""
@@ -147,13 +151,13 @@ class Evening:
     def wait_idle(self, baseline):
         """Waits until the server holds as many descriptors as before the first player."""
         wait_until(lambda: len(descriptors(self.server.pid)) == baseline, 30,
-                   "the server did not come back to waiting for players: %d descriptors, not %d"
-                   % (len(descriptors(self.server.pid)), baseline))
+                   "the server did not come back to the %d descriptors of its wait for players"
+                   % baseline)
 
     def stop(self):
         for client in self.clients:
             client.stop()
-        if self.server.poll() is None:
+        if self.server and self.server.poll() is None:
             self.server.kill()
             self.server.wait(10)
         for display in self.displays:
@@ -250,6 +254,7 @@ def spread(values):
 def evening_figures(args, lab, work, log_dir):
     evening = Evening(args, lab, work, log_dir)
     try:
+        evening.start()
         wait_until(lambda: "Server is started." in evening.console.output(), 20,
                    "the server did not start")
         baseline = len(descriptors(evening.server.pid))
@@ -270,9 +275,10 @@ def evening_figures(args, lab, work, log_dir):
             print("  %s" % spread(times))
     except Failure as failure:
         report_failure(failure, log_dir, evening.names)
-        print("server (last 50 lines but its relay lines):\n%s" % "\n".join(
-            [line for line in evening.console.output().splitlines()
-             if line != "Send zone infomation to player."][-50:]), file=sys.stderr)
+        if evening.server:
+            print("server (last 50 lines but its relay lines):\n%s" % "\n".join(
+                [line for line in evening.console.output().splitlines()
+                 if line != "Send zone infomation to player."][-50:]), file=sys.stderr)
         return 1
     finally:
         evening.stop()
