@@ -2,6 +2,7 @@
 
 int HostMatches(MatchRelay& relay, int matches) {
     for (int hosted = 0; matches == 0 || hosted < matches; ++hosted) {
+        relay.SetNextMatchFollows(matches == 0 || hosted + 1 < matches);
         relay.WaitForPlayers();
         // Looked at before each cycle: with both players gone a cycle would only wait its whole
         // limit on no socket at all.

@@ -216,7 +216,8 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
             wakeUp = letGo < wakeUp ? letGo : wakeUp;
         }
     }
-    // Queries from the LAN are answered during the match too: the server is full. Without the
+    // Queries from the LAN are answered during the match too: the server is full, or, once a
+    // player has left and another match follows, it waits for that match's player 1. Without the
     // LAN port the wait is on the players' sockets alone.
     items[2].socket = lan.WaitSocket();
     items[2].read = lan.IsOpen();
@@ -226,7 +227,9 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
         return ready;
     }
     if (items[2].readable) {
-        lan.Serve(LanServerState::FULL, listeningPort.load());
+        const bool seatFree = nextMatchFollows && (!players[0].open || !players[1].open);
+        lan.Serve(seatFree ? LanServerState::WAITS_FOR_PLAYER_1 : LanServerState::FULL,
+                  listeningPort.load());
     }
     now = Clock::now();
     for (std::size_t i = 0; i < players.size(); ++i) {

@@ -85,6 +85,13 @@ class MatchRelay {
     // the relay let them go. Nothing more can happen in this match.
     bool BothPlayersGone() const { return matchStarted && !players[0].open && !players[1].open; }
 
+    // Whether another match follows this one (a server that hosts match after match). While one
+    // player of a begun match has left, such a relay answers searchers on the LAN that it waits
+    // for player 1, not that it is full: the first player of a rematch to press Enter searches
+    // while the other is still in, and waits in the listen queue as player 1 of the next match.
+    // False at first; may be called between matches.
+    void SetNextMatchFollows(bool follows) { nextMatchFollows = follows; }
+
     // Ends the match for hosting: closes both player sockets and makes the relay as it was before
     // its first WaitForPlayers, except that it keeps listening. Connections that came in meanwhile
     // wait in the listen queue for the next WaitForPlayers.
@@ -154,9 +161,10 @@ class MatchRelay {
     std::array<PlayerLink, 2> players; // player 1 (record 0), then player 2 (record 1)
     MatchInfo relayMatch;
     bool matchOver = false;
-    bool matchStarted = false;   // both start words have gone out
-    bool leaveUnrelayed = false; // a leave has decided the match; no cycle has relayed it yet
-    bool overTold = false;       // "Game is over!" has been written once (pauseWhenOver false)
-    std::size_t turn = 0;        // whose record goes first while both players have one
+    bool matchStarted = false;     // both start words have gone out
+    bool leaveUnrelayed = false;   // a leave has decided the match; no cycle has relayed it yet
+    bool overTold = false;         // "Game is over!" has been written once (pauseWhenOver false)
+    bool nextMatchFollows = false; // SetNextMatchFollows
+    std::size_t turn = 0;          // whose record goes first while both players have one
     std::atomic<std::uint16_t> listeningPort{0};
 };

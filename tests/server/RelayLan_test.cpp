@@ -87,11 +87,13 @@ class RelayLanTest : public ::testing::Test {
         NetCleanup();
     }
 
-    void StartRelay(std::string_view logEnd = "Server is started.\n") {
+    void StartRelay(std::string_view logEnd = "Server is started.\n",
+                    bool nextMatchFollows = false) {
         RelaySettings settings{0, 300ms};
         settings.lanPort = LAN_PORT;
         relay = std::make_unique<MatchRelay>(settings, console.Bind(),
                                              [](std::chrono::milliseconds) {});
+        relay->SetNextMatchFollows(nextMatchFollows);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
             std::this_thread::sleep_for(10ms);
@@ -104,6 +106,8 @@ class RelayLanTest : public ::testing::Test {
         ASSERT_TRUE(searcher.Send(QUERY));
         EXPECT_EQ(searcher.Receive(RECEIVE_LIMIT_MS), Reply(state, relay->ListeningPort()));
     }
+
+    std::optional<Bytes> AnswerAfterPlayer1Left(bool nextMatchFollows);
 
     RecordingConsole console;
     std::unique_ptr<MatchRelay> relay;
@@ -135,6 +139,36 @@ TEST_F(RelayLanTest, AnswersWhetherItWaitsForPlayer1OrPlayer2OrIsFull) {
                              "Player 2 is Connected\n"
                              "Game Start!\n"
                              "No date got.\n");
+}
+
+// Both players are in and the match has begun; then player 1 leaves (as its client does on Enter
+// once the match is decided): the answer to a searcher after that.
+std::optional<Bytes> RelayLanTest::AnswerAfterPlayer1Left(bool nextMatchFollows) {
+    StartRelay("Server is started.\n", nextMatchFollows);
+    player1 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    EXPECT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+    player2 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    opening.join();
+    NetClose(player1);
+    for (int cycle = 0; cycle < 20 && !relay->PlayerGone(0); ++cycle) {
+        EXPECT_TRUE(relay->RunCycle());
+    }
+    EXPECT_TRUE(relay->PlayerGone(0));
+    Searcher searcher;
+    EXPECT_TRUE(searcher.Send(QUERY));
+    EXPECT_TRUE(relay->RunCycle());
+    return searcher.Receive(RECEIVE_LIMIT_MS);
+}
+
+TEST_F(RelayLanTest, WaitsForPlayer1OnceAPlayerHasLeftWhenAnotherMatchFollows) {
+    // The first to press Enter for a rematch searches while the other player is still in.
+    const std::optional<Bytes> answer = AnswerAfterPlayer1Left(true);
+    EXPECT_EQ(answer, Reply(1, relay->ListeningPort()));
+}
+
+TEST_F(RelayLanTest, StaysFullOnceAPlayerHasLeftTheLastMatch) {
+    const std::optional<Bytes> answer = AnswerAfterPlayer1Left(false);
+    EXPECT_EQ(answer, Reply(3, relay->ListeningPort()));
 }
 
 TEST_F(RelayLanTest, IgnoresWhatIsNoQueryAndStillAnswersTheNext) {
