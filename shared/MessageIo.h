@@ -14,7 +14,6 @@
 
 enum class RecvStatus {
     WHOLE,   // the message is complete
-    PARTIAL, // RecordReader only: bytes arrived, the record is not complete yet
     CLOSED,  // the peer closed the connection; a message it had begun is dropped
     FAILED,  // the socket is invalid or the receive failed (a reset connection)
 };
