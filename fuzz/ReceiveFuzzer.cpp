@@ -26,10 +26,10 @@
 #include "client/rules/Zone.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzScript.h"
-#include "platform/fake/ScriptedNet.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
+#include "platform/fake/ScriptedNet.h"
 #include "shared/MessageIo.h"
 
 #include <chrono>
@@ -197,11 +197,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     counterNow = 0;
     // A wait of no time on the hand clock is one select: a silence in the script lets the match
     // start without the start word.
-    const StartWordOutcome startWord = ReceiveStartWord(server, clock, std::chrono::milliseconds(0));
+    const StartWordOutcome startWord =
+        ReceiveStartWord(server, clock, std::chrono::milliseconds(0));
     if (startWord != StartWordOutcome::RECEIVED && startWord != StartWordOutcome::NOT_IN_TIME) {
         return 0;
     }
-    NetworkLink link = MakeNetworkLink(server, &sharedMatch, startWord == StartWordOutcome::NOT_IN_TIME);
+    NetworkLink link =
+        MakeNetworkLink(server, &sharedMatch, startWord == StartWordOutcome::NOT_IN_TIME);
     SetFrameCounter(FrameCounter{clock.readCounter, TICKS_PER_SECOND});
     elapsedSeconds = 0.0F;
     startBannerShown = true;

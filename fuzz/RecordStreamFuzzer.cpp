@@ -26,10 +26,9 @@ constexpr std::int32_t LOST = 2;
 // Word `index` of a record's bytes: little-endian, signed.
 std::int32_t Word(const std::uint8_t* record, int index) {
     const std::uint8_t* at = record + 4 * index;
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) |
-                                     static_cast<std::uint32_t>(at[1]) << 8 |
-                                     static_cast<std::uint32_t>(at[2]) << 16 |
-                                     static_cast<std::uint32_t>(at[3]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+        static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24);
 }
 
 struct Oracle {
@@ -125,9 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             left.erase(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(taken));
             Check(stream.LeadingPending() == (oracle.taken.size() < oracle.leading),
                   "the leading bytes are dropped once they have all come");
-            const std::size_t past = oracle.taken.size() < oracle.leading
-                                         ? 0
-                                         : oracle.taken.size() - oracle.leading;
+            const std::size_t past =
+                oracle.taken.size() < oracle.leading ? 0 : oracle.taken.size() - oracle.leading;
             Check(stream.PartialBytes() == past % RECORD_BYTES,
                   "the bytes after the last whole record wait as its partial");
             CheckTake(stream, oracle, newest);

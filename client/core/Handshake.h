@@ -16,9 +16,9 @@ enum class Handshake { RECEIVED, WINDOW_CLOSED, CONNECTION_ENDED };
 Handshake ReceiveSpeedByte(Socket server);
 
 enum class StartWordOutcome {
-    RECEIVED,     // the start word came (stored as zones[0].stateMarker), or the connection
-                  // closed first, which delivers nothing and lets the match start
-    NOT_IN_TIME,  // nothing within the wait: the match starts with the start word still to come
+    RECEIVED,    // the start word came (stored as zones[0].stateMarker), or the connection
+                 // closed first, which delivers nothing and lets the match start
+    NOT_IN_TIME, // nothing within the wait: the match starts with the start word still to come
     WINDOW_CLOSED,
     WAIT_FAILED, // a wait on the socket failed: the client ends with status 1
     RECV_FAILED, // the receive of the start word failed: the client ends with status 0

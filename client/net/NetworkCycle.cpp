@@ -57,7 +57,8 @@ NetworkCycleResult RunNetworkCycle(NetworkLink& link) {
     if (ready == 0 || !readable) {
         return NetworkCycleResult::GOING_ON;
     }
-    const StreamReceive received = link.incoming.ReceiveNow(link.socket, NETWORK_RECEIVE_LIMIT_BYTES);
+    const StreamReceive received =
+        link.incoming.ReceiveNow(link.socket, NETWORK_RECEIVE_LIMIT_BYTES);
     if (received == StreamReceive::FAILED) {
         return NetworkCycleResult::RECV_FAILED;
     }

@@ -22,14 +22,15 @@ struct Connection {
     bool closedHere = false; // NetClose or NetShutdown by the program
     bool sendShut = false;   // NetShutdownSend by the program: sends fail
     std::vector<std::uint8_t> sent;
-    std::size_t sendRoom = std::numeric_limits<std::size_t>::max(); // what NetSendNow may still take
+    // What NetSendNow may still take.
+    std::size_t sendRoom = std::numeric_limits<std::size_t>::max();
 };
 
 struct ScriptedNet {
     std::vector<Arrival> script;
     std::size_t next = 0;
     std::deque<Connection> connections; // grows at its end, so references to it stay valid
-    int accepted = 0; // connections made so far, by accept or connect
+    int accepted = 0;                   // connections made so far, by accept or connect
     std::intptr_t nextOpenHandle = 1;
     std::map<std::intptr_t, int> connected; // opened handle -> its connection, once connected
     Ipv4Address connectAddress;

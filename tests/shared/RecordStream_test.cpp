@@ -2,8 +2,8 @@
 // a replaced one, the leading bytes of a late start word dropped first, and receives from a real
 // loopback connection that leave the bytes after a waiting record in the connection.
 
-#include "shared/RecordStream.h"
 #include "shared/MessageIo.h"
+#include "shared/RecordStream.h"
 #include "tests/shared/NetTestKit.h"
 
 #include <gtest/gtest.h>
