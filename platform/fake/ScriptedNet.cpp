@@ -60,6 +60,11 @@ Connection* Find(Socket socket) {
     return &net.connections[static_cast<std::size_t>(index)];
 }
 
+Socket SocketOf(int index) {
+    ConnectionAt(index);
+    return Socket{CONNECTION_HANDLE_BASE + index};
+}
+
 bool ScriptOver() {
     return net.next >= net.script.size();
 }
@@ -109,8 +114,7 @@ void ScriptedNetReset(std::vector<Arrival> script) {
 
 Socket ScriptedConnection(int index) {
     const std::lock_guard<std::mutex> hold(netLock);
-    ConnectionAt(index);
-    return Socket{CONNECTION_HANDLE_BASE + index};
+    return SocketOf(index);
 }
 
 bool ScriptedNetFinished() {
@@ -175,7 +179,7 @@ Socket NetAccept(Socket listener) {
     if (!listener.IsValid() || Find(listener) != nullptr) {
         return Socket{};
     }
-    return ScriptedConnection(net.accepted++);
+    return SocketOf(net.accepted++);
 }
 
 // The script's next connection is always there to be taken.
