@@ -2,9 +2,9 @@
 
 #include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
-#include "bot/OpponentInbox.h"
 #include "bot/Strength.h"
 #include "client/core/MatchRecords.h"
+#include "client/net/NetworkCycle.h"
 #include "client/net/ServerDial.h"
 #include "client/net/ServerLink.h"
 #include "client/rules/Zone.h"
@@ -12,11 +12,8 @@
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <iterator>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -94,38 +91,10 @@ Opening TakeOpening(Socket socket, bool& startWordPending) {
     return status == RecvStatus::FAILED ? Opening::CLOSED : Opening::STARTED;
 }
 
-// One network cycle, as the client's: the own record when it changed, then at most one receive.
-// False once the connection has ended (a send or receive failed, or the server closed it).
-bool ExchangeRecords(Socket socket, OpponentInbox& inbox) {
-    ZoneInfo outgoing = MakeEmptyZoneInfo(0, 0, ZONE_PLAYING);
-    {
-        std::lock_guard<std::mutex> hold(matchLock);
-        ZoneInfo& own = sharedMatch.records[0];
-        std::copy(std::begin(own.cells), std::end(own.cells), std::begin(outgoing.cells));
-        outgoing.changed = own.changed;
-        own.changed = 0;
-        outgoing.result = own.result;
-    }
-    if (outgoing.changed == 1 && !SendZoneInfo(socket, outgoing)) {
-        return false;
-    }
-    bool readable = false;
-    const int ready = NetSelectReadable(&socket, 1, &readable, 0);
-    if (ready < 0) {
-        return false;
-    }
-    if (ready == 0 || !readable) {
-        return true;
-    }
-    const std::span<std::uint8_t> missing = inbox.Missing();
-    const std::ptrdiff_t count = NetRecv(socket, missing.data(), missing.size());
-    if (count <= 0) {
-        return false;
-    }
-    if (inbox.Received(static_cast<std::size_t>(count))) {
-        AcceptOpponentRecord(inbox.Take());
-    }
-    return true;
+// The client's network cycle, on the bot's one thread and so without a lock. False once the
+// connection has ended: a send or receive failed, or the server closed it.
+bool ExchangeRecords(NetworkLink& link) {
+    return RunNetworkCycle(link) == NetworkCycleResult::GOING_ON && !link.serverClosed;
 }
 
 std::string_view OutcomeText() {
@@ -147,11 +116,12 @@ std::uint32_t RunSeed() {
 void Play(const BotOptions& options, const BotClock& clock, Socket socket, bool startWordPending) {
     BotPlayer player(SlipChance(options.level), options.seed ? *options.seed : RunSeed());
     BotEngine engine(player, options.movesPerSecond);
-    OpponentInbox inbox(startWordPending);
+    NetworkLink link = MakeNetworkLink(socket, &sharedMatch, startWordPending);
+    link.lock = nullptr;
     engine.Start();
     double last = clock.nowSeconds();
     double decidedAt = -1.0;
-    while (ExchangeRecords(socket, inbox)) {
+    while (ExchangeRecords(link)) {
         clock.sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
         const double now = clock.nowSeconds();
         engine.RunCycle(static_cast<float>(now - last));

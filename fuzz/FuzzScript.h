@@ -9,7 +9,7 @@
 //
 // Every input makes a script; the seed programs write theirs with EncodeArrivals.
 
-#include "fuzz/ScriptedNet.h"
+#include "platform/fake/ScriptedNet.h"
 
 #include <cstddef>
 #include <cstdint>

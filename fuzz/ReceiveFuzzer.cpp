@@ -1,18 +1,21 @@
 // libFuzzer target over the client's receive path: the bytes the server sends, in any pieces, with
 // silences, a close or a reset between them (FuzzScript.h, one connection). They go on scripted
-// sockets through the client's own steps: the speed byte (awaited as long as it takes), the start
-// word (awaited once; a silence lets the match start without it), then network cycles, each
+// sockets through the client's own steps: its opening reads (client/core/Handshake.h), the speed
+// byte awaited as long as it takes and the start word awaited for no time on the hand clock (one
+// wait: a silence lets the match start without it), then network cycles, each
 // followed by the steps of a frame; the whole frame of the frame loop, drawn on the recording
 // graphics device, runs when the own result has changed and after the last cycle.
 //
-// Besides the sanitizers it checks after every cycle that took in a record: the opponent's cells
-// are that record's, and the own result is what the receiver rule makes of it. After every frame
+// Besides the sanitizers it checks after every cycle that took in records: the opponent's cells
+// are the newest one's, and the own result is what the receiver rule makes of it, with a loss in
+// a record it replaced carried over. After every frame
 // drawn: the own result is 0, 1 or 2 and never goes back to 0 once decided; the opponent's record
 // keeps zone id 1 and result 0; its cells are those of one of the whole records that came after
 // the opening (or all empty), taken in stream order, and the frame drew exactly them; the frame
 // begins with a clear and ends with a present; and the client sent only whole records.
 
 #include "client/core/FrameLoop.h"
+#include "client/core/Handshake.h"
 #include "client/core/MatchRecords.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
@@ -23,10 +26,10 @@
 #include "client/rules/Zone.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzScript.h"
-#include "fuzz/ScriptedNet.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
+#include "platform/fake/ScriptedNet.h"
 #include "shared/MessageIo.h"
 
 #include <chrono>
@@ -38,7 +41,6 @@ namespace {
 
 constexpr std::int64_t TICKS_PER_SECOND = 1000;
 constexpr std::int64_t FRAME_TICKS = 16;
-constexpr int START_WORD_WAIT_MS = 60000;
 
 std::int64_t counterNow = 0;
 
@@ -60,47 +62,8 @@ ClientClock HandClock() {
                        [](std::chrono::milliseconds) {}};
 }
 
-// The speed byte as the start-up awaits it; false when the connection ended first.
-bool ReceiveSpeedByte(Socket server, std::size_t attempts) {
-    for (std::size_t attempt = 0; attempt < attempts; ++attempt) {
-        bool readable = false;
-        const int ready = NetSelectReadable(&server, 1, &readable, 100);
-        if (ready < 0) {
-            return false;
-        }
-        if (ready > 0 && readable) {
-            std::int8_t speed = 0;
-            if (RecvSpeedByte(server, speed) != RecvStatus::WHOLE) {
-                return false;
-            }
-            zones[0].speed = speed;
-            return true;
-        }
-    }
-    return false;
-}
-
-// The one wait for the start word; false when the start-up ends. *pending when it did not come.
-bool ReceiveStartWord(Socket server, bool* pending) {
-    bool readable = false;
-    const int ready = NetSelectReadable(&server, 1, &readable, START_WORD_WAIT_MS);
-    if (ready < 0) {
-        return false;
-    }
-    *pending = ready == 0 || !readable;
-    if (*pending) {
-        return true;
-    }
-    std::int32_t startWord = 0;
-    const RecvStatus status = RecvStartWord(server, startWord);
-    if (status == RecvStatus::WHOLE) {
-        zones[0].stateMarker = startWord;
-    }
-    return status != RecvStatus::FAILED;
-}
-
 // The whole records that follow the opening in the server's stream.
-struct RecordStream {
+struct ServerStream {
     std::vector<std::uint8_t> bytes;
     std::size_t count = 0;
     std::size_t next = 0; // the earliest record the opponent's cells may still show
@@ -149,7 +112,7 @@ std::size_t CellDrawsOfOpponent() {
     return cells;
 }
 
-void CheckFrame(RecordStream& stream, bool& decided) {
+void CheckFrame(ServerStream& stream, bool& decided) {
     const std::int32_t own = LoadOwnResult();
     Check(own == ZONE_PLAYING || own == ZONE_WON || own == ZONE_LOST,
           "the own result is 0, 1 or 2");
@@ -175,20 +138,28 @@ void CheckFrame(RecordStream& stream, bool& decided) {
     Check(ScriptedSent(0).size() % RECORD_BYTES == 0, "the client sends whole records");
 }
 
-// After a network cycle: when it completed a record, the opponent's cells are that record's and
-// the own result is what the receiver rule makes of the record's result and the result before.
-void CheckCycle(const RecordStream& stream, std::size_t receivedBefore, std::int32_t resultBefore) {
+// After a network cycle: when whole records have come since the last one applied, the opponent's
+// cells are those of the newest, and the own result is what the receiver rule makes of the result
+// before and the newest record's result, which is 2 when any of those records said 2.
+void CheckCycle(const ServerStream& stream, std::size_t& applied, std::int32_t resultBefore) {
     const std::size_t received = ScriptedReceived(0);
-    if (received == receivedBefore || received <= OPENING_BYTES ||
-        (received - OPENING_BYTES) % RECORD_BYTES != 0) {
+    const std::size_t whole =
+        received < OPENING_BYTES ? 0 : (received - OPENING_BYTES) / RECORD_BYTES;
+    if (whole == applied) {
         return;
     }
-    const std::uint8_t* record = &stream.bytes[received - RECORD_BYTES];
-    for (int cell = 0; cell < WELL_CELLS; ++cell) {
-        Check(sharedMatch.records[1].cells[cell] == WireWord(record, FIRST_CELL_WORD + cell),
-              "a record taken in becomes the opponent's cells");
+    bool lost = false;
+    for (std::size_t index = applied; index < whole; ++index) {
+        const std::uint8_t* record = &stream.bytes[OPENING_BYTES + index * RECORD_BYTES];
+        lost = lost || WireWord(record, RESULT_WORD) == ZONE_LOST;
     }
-    const std::int32_t incoming = WireWord(record, RESULT_WORD);
+    const std::uint8_t* newest = &stream.bytes[OPENING_BYTES + (whole - 1) * RECORD_BYTES];
+    applied = whole;
+    for (int cell = 0; cell < WELL_CELLS; ++cell) {
+        Check(sharedMatch.records[1].cells[cell] == WireWord(newest, FIRST_CELL_WORD + cell),
+              "the newest record taken in becomes the opponent's cells");
+    }
+    const std::int32_t incoming = lost ? ZONE_LOST : WireWord(newest, RESULT_WORD);
     const std::int32_t expected = incoming == ZONE_LOST  ? ZONE_WON
                                   : incoming == ZONE_WON ? ZONE_LOST
                                                          : resultBefore;
@@ -218,39 +189,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const EndOfInput end;
     const Socket server = ScriptedConnection(0);
     InitZones();
-    if (!ReceiveSpeedByte(server, script.size() + 1)) {
+    if (ReceiveSpeedByte(server) != Handshake::RECEIVED) {
         return 0;
     }
     InitMatchRecords();
-    bool pending = false;
-    if (!ReceiveStartWord(server, &pending)) {
-        return 0;
-    }
-    NetworkLink link = MakeNetworkLink(server, &sharedMatch, pending);
     const ClientClock clock = HandClock();
     counterNow = 0;
+    // A wait of no time on the hand clock is one select: a silence in the script lets the match
+    // start without the start word.
+    const StartWordOutcome startWord =
+        ReceiveStartWord(server, clock, std::chrono::milliseconds(0));
+    if (startWord != StartWordOutcome::RECEIVED && startWord != StartWordOutcome::NOT_IN_TIME) {
+        return 0;
+    }
+    NetworkLink link =
+        MakeNetworkLink(server, &sharedMatch, startWord == StartWordOutcome::NOT_IN_TIME);
     SetFrameCounter(FrameCounter{clock.readCounter, TICKS_PER_SECOND});
     elapsedSeconds = 0.0F;
     startBannerShown = true;
     FrameLoop loop;
     StartFrameLoop(loop, clock);
 
-    RecordStream stream;
+    ServerStream stream;
     stream.bytes = DeliveredBytes(script, 0);
     stream.count = stream.bytes.size() < OPENING_BYTES
                        ? 0
                        : (stream.bytes.size() - OPENING_BYTES) / RECORD_BYTES;
     bool decided = false;
-    // Each cycle lets one arrival happen or takes one message, so this many relay the whole script.
+    std::size_t applied = 0; // whole records of the stream that cycles have taken in
+    // Each cycle lets one arrival happen and takes in all that has come, so this many relay the
+    // whole script.
     const std::size_t cycles = script.size() + stream.count + 4;
     for (std::size_t cycle = 0; cycle < cycles; ++cycle) {
         const std::int32_t resultBefore = LoadOwnResult();
-        const std::size_t receivedBefore = ScriptedReceived(0);
         const NetworkCycleResult result = RunNetworkCycle(link);
         if (result != NetworkCycleResult::GOING_ON) {
             break;
         }
-        CheckCycle(stream, receivedBefore, resultBefore);
+        CheckCycle(stream, applied, resultBefore);
         counterNow += FRAME_TICKS;
         // Drawing a frame on the recording device costs as much as all the rest of a cycle, and
         // it draws every record alike; so the whole frame runs when the result changed and at the

@@ -15,7 +15,7 @@
 
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzScript.h"
-#include "fuzz/ScriptedNet.h"
+#include "platform/fake/ScriptedNet.h"
 #include "server/MatchRelay.h"
 
 #include <algorithm>

@@ -248,19 +248,8 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
 void MatchRelay::ReadFrom(std::size_t index) {
     // Everything that has come, so that the newest record is the one relayed.
     PlayerLink& player = players[index];
-    std::array<std::uint8_t, 65536> chunk;
-    for (std::size_t taken = 0; taken < RELAY_INTAKE_LIMIT_BYTES;) {
-        std::ptrdiff_t count = NetRecvNow(player.socket, chunk.data(), chunk.size());
-        if (count == NET_NOTHING_WAITING) {
-            return;
-        }
-        if (count <= 0) {
-            PlayerLeft(index);
-            return;
-        }
-        player.intake.Feed(
-            std::span<const std::uint8_t>(chunk.data(), static_cast<std::size_t>(count)));
-        taken += static_cast<std::size_t>(count);
+    if (player.intake.ReceiveNow(player.socket, RELAY_INTAKE_LIMIT_BYTES) != StreamReceive::OPEN) {
+        PlayerLeft(index);
     }
 }
 

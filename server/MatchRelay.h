@@ -10,8 +10,8 @@
 
 #include "platform/Socket.h"
 #include "server/LanResponder.h"
-#include "server/RecordIntake.h"
 #include "server/RecordOutbox.h"
+#include "shared/RecordStream.h"
 #include "shared/ZoneInfo.h"
 
 #include <array>
@@ -130,7 +130,7 @@ class MatchRelay {
     // One player's connection: what it has sent, and what is still to go out to it.
     struct PlayerLink {
         Socket socket;
-        RecordIntake intake;
+        RecordStream intake{RecordKeeping::NEWEST};
         RecordOutbox outbox;
         bool open = true; // false once its connection has closed or failed: no longer waited on
     };

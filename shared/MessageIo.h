@@ -13,10 +13,9 @@
 #include <span>
 
 enum class RecvStatus {
-    WHOLE,   // the message is complete
-    PARTIAL, // RecordReader only: bytes arrived, the record is not complete yet
-    CLOSED,  // the peer closed the connection; a message it had begun is dropped
-    FAILED,  // the socket is invalid or the receive failed (a reset connection)
+    WHOLE,  // the message is complete
+    CLOSED, // the peer closed the connection; a message it had begun is dropped
+    FAILED, // the socket is invalid or the receive failed (a reset connection)
 };
 
 // Sends every byte; false as soon as a send fails (nothing is known then of how much arrived).

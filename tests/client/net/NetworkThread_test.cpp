@@ -1,4 +1,4 @@
-// The network thread's cycle against a real loopback connection: the test plays the server.
+// The network cycle against a real loopback connection: the test plays the server.
 #include "client/core/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "shared/MessageIo.h"
@@ -63,16 +63,21 @@ TEST_F(NetworkCycle, SendsNothingWhenNotChangedAndOneRecordForSeveralChanges) {
     EXPECT_TRUE(StaysSilent(Server(), 100));
 }
 
-TEST_F(NetworkCycle, TakesAtMostOneRecordPerCycle) {
+// Both records have come before the cycle: it applies the newest, and the next cycle finds none.
+TEST_F(NetworkCycle, TakesTheNewestRecordThatHasCome) {
     SetOwnWell(EMPTY_CELL, 0);
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(1)));
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(2)));
     ASSERT_FALSE(StaysSilent(link.socket, 2000));
 
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(1).cells[7]);
-    ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(2).cells[7]);
+    {
+        std::lock_guard<std::mutex> hold(matchLock);
+        sharedMatch.records[1].cells[7] = EMPTY_CELL;
+    }
+    ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
+    EXPECT_EQ(sharedMatch.records[1].cells[7], EMPTY_CELL);
     // The opponent record's zone id, changed and result words never land in record 1.
     EXPECT_EQ(sharedMatch.records[1].zoneId, 1);
     EXPECT_EQ(sharedMatch.records[1].result, ZONE_PLAYING);
@@ -112,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Results, NetworkCycleReceiverRule,
                                            ReceiverCase{ZONE_LOST, 1, ZONE_LOST}));
 
 TEST_F(NetworkCycle, ALateStartWordIsTakenOffTheStreamBeforeRecords) {
-    link.startWordPending = true;
+    link = MakeNetworkLink(pair.receiver, &sharedMatch, true);
     SetOwnWell(EMPTY_CELL, 0);
     StartWordWire word = EncodeStartWord(0);
     ASSERT_TRUE(SendWhole(Server(), word));
@@ -120,7 +125,7 @@ TEST_F(NetworkCycle, ALateStartWordIsTakenOffTheStreamBeforeRecords) {
     ASSERT_FALSE(StaysSilent(link.socket, 2000));
 
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_FALSE(link.startWordPending);
+    EXPECT_FALSE(link.incoming.LeadingPending());
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_EQ(sharedMatch.records[1].cells[3], MakePatternRecord(9).cells[3]);
     EXPECT_EQ(LoadOwnResult(), ZONE_WON);

@@ -1,8 +1,11 @@
-#include "fuzz/ScriptedNet.h"
+#include "platform/fake/ScriptedNet.h"
 
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -17,18 +20,25 @@ struct Connection {
     bool peerClosed = false;
     bool reset = false;
     bool closedHere = false; // NetClose or NetShutdown by the program
+    bool sendShut = false;   // NetShutdownSend by the program: sends fail
     std::vector<std::uint8_t> sent;
+    // What NetSendNow may still take.
+    std::size_t sendRoom = std::numeric_limits<std::size_t>::max();
 };
 
 struct ScriptedNet {
     std::vector<Arrival> script;
     std::size_t next = 0;
     std::deque<Connection> connections; // grows at its end, so references to it stay valid
-    int accepted = 0;
+    int accepted = 0;                   // connections made so far, by accept or connect
     std::intptr_t nextOpenHandle = 1;
+    std::map<std::intptr_t, int> connected; // opened handle -> its connection, once connected
+    Ipv4Address connectAddress;
+    std::uint16_t connectPort = 0;
 };
 
 ScriptedNet net;
+std::mutex netLock;
 
 Connection& ConnectionAt(int index) {
     if (static_cast<std::size_t>(index) >= net.connections.size()) {
@@ -39,11 +49,20 @@ Connection& ConnectionAt(int index) {
 
 // The connection of a socket, or null for a listener, an unknown or an invalid socket.
 Connection* Find(Socket socket) {
+    const auto found = net.connected.find(socket.handle);
+    if (found != net.connected.end()) {
+        return &net.connections[static_cast<std::size_t>(found->second)];
+    }
     const std::intptr_t index = socket.handle - CONNECTION_HANDLE_BASE;
     if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
         return nullptr;
     }
     return &net.connections[static_cast<std::size_t>(index)];
+}
+
+Socket SocketOf(int index) {
+    ConnectionAt(index);
+    return Socket{CONNECTION_HANDLE_BASE + index};
 }
 
 bool ScriptOver() {
@@ -88,34 +107,52 @@ bool IsReadable(const Connection& connection) {
 } // namespace
 
 void ScriptedNetReset(std::vector<Arrival> script) {
+    const std::lock_guard<std::mutex> hold(netLock);
     net = ScriptedNet{};
     net.script = std::move(script);
 }
 
 Socket ScriptedConnection(int index) {
-    ConnectionAt(index);
-    return Socket{CONNECTION_HANDLE_BASE + index};
+    const std::lock_guard<std::mutex> hold(netLock);
+    return SocketOf(index);
 }
 
 bool ScriptedNetFinished() {
+    const std::lock_guard<std::mutex> hold(netLock);
     return ScriptOver() &&
            std::all_of(net.connections.begin(), net.connections.end(),
                        [](const Connection& connection) { return connection.Waiting() == 0; });
 }
 
 std::size_t ScriptedReceived(int index) {
+    const std::lock_guard<std::mutex> hold(netLock);
     if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
         return 0;
     }
     return net.connections[static_cast<std::size_t>(index)].received;
 }
 
-const std::vector<std::uint8_t>& ScriptedSent(int index) {
-    static const std::vector<std::uint8_t> none;
+std::vector<std::uint8_t> ScriptedSent(int index) {
+    const std::lock_guard<std::mutex> hold(netLock);
     if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
-        return none;
+        return {};
     }
     return net.connections[static_cast<std::size_t>(index)].sent;
+}
+
+void ScriptedSendRoom(int index, std::size_t bytes) {
+    const std::lock_guard<std::mutex> hold(netLock);
+    ConnectionAt(index).sendRoom = bytes;
+}
+
+Ipv4Address ScriptedConnectAddress() {
+    const std::lock_guard<std::mutex> hold(netLock);
+    return net.connectAddress;
+}
+
+std::uint16_t ScriptedConnectPort() {
+    const std::lock_guard<std::mutex> hold(netLock);
+    return net.connectPort;
 }
 
 bool NetStartup() {
@@ -125,6 +162,7 @@ bool NetStartup() {
 void NetCleanup() {}
 
 Socket NetOpenTcp() {
+    const std::lock_guard<std::mutex> hold(netLock);
     return Socket{net.nextOpenHandle < CONNECTION_HANDLE_BASE ? net.nextOpenHandle++ : -1};
 }
 
@@ -137,10 +175,11 @@ bool NetListen(Socket socket, int /*backlog*/) {
 }
 
 Socket NetAccept(Socket listener) {
+    const std::lock_guard<std::mutex> hold(netLock);
     if (!listener.IsValid() || Find(listener) != nullptr) {
         return Socket{};
     }
-    return ScriptedConnection(net.accepted++);
+    return SocketOf(net.accepted++);
 }
 
 // The script's next connection is always there to be taken.
@@ -152,25 +191,63 @@ std::uint16_t NetLocalPort(Socket /*socket*/) {
     return 0;
 }
 
-bool NetConnect(Socket /*socket*/, const char* /*ipv4Text*/, std::uint16_t /*port*/) {
-    return false; // no fuzz target connects: they take ScriptedConnection
+bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port) {
+    Ipv4Address address;
+    return NetParseIpv4(ipv4Text, address) && NetConnectIpv4(socket, address, port);
 }
 
-bool NetParseIpv4(const char* /*text*/, Ipv4Address& /*address*/) {
-    return false;
+bool NetParseIpv4(const char* text, Ipv4Address& address) {
+    if (text == nullptr) {
+        return false;
+    }
+    Ipv4Address parsed;
+    const char* at = text;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0 && *at++ != '.') {
+            return false;
+        }
+        int value = 0;
+        int digits = 0;
+        for (; *at >= '0' && *at <= '9' && digits < 4; ++at, ++digits) {
+            value = value * 10 + (*at - '0');
+        }
+        if (digits == 0 || value > 255) {
+            return false;
+        }
+        parsed.bytes[part] = static_cast<std::uint8_t>(value);
+    }
+    const bool broadcast = std::all_of(std::begin(parsed.bytes), std::end(parsed.bytes),
+                                       [](std::uint8_t byte) { return byte == 255; });
+    if (*at != '\0' || broadcast) {
+        return false;
+    }
+    address = parsed;
+    return true;
 }
 
 bool NetLookupIpv4(const char* /*host*/, Ipv4Address& /*address*/) {
-    return false; // no fuzz target looks a server up
+    return false; // no name is known
 }
 
-bool NetConnectIpv4(Socket /*socket*/, Ipv4Address /*address*/, std::uint16_t /*port*/) {
-    return false;
+bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
+    const std::lock_guard<std::mutex> hold(netLock);
+    if (!socket.IsValid() || socket.handle >= CONNECTION_HANDLE_BASE ||
+        net.connected.count(socket.handle) > 0) {
+        return false;
+    }
+    const int index = net.accepted++;
+    ConnectionAt(index);
+    net.connected[socket.handle] = index;
+    net.connectAddress = address;
+    net.connectPort = port;
+    return true;
 }
 
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
+    const std::lock_guard<std::mutex> hold(netLock);
     Connection* connection = Find(socket);
-    if (connection == nullptr || connection->closedHere || connection->reset) {
+    if (connection == nullptr || connection->closedHere || connection->reset ||
+        connection->sendShut) {
         return -1;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -179,6 +256,7 @@ std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
 }
 
 std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
+    const std::lock_guard<std::mutex> hold(netLock);
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere) {
         return -1;
@@ -197,6 +275,7 @@ std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
 }
 
 int NetSelectReadable(const Socket* sockets, int count, bool* readable, int /*timeoutMs*/) {
+    const std::lock_guard<std::mutex> hold(netLock);
     for (int i = 0; i < count; ++i) {
         const Connection* connection = Find(sockets[i]);
         if (connection == nullptr || connection->closedHere) {
@@ -213,8 +292,16 @@ int NetSelectReadable(const Socket* sockets, int count, bool* readable, int /*ti
 }
 
 void NetShutdown(Socket socket) {
+    const std::lock_guard<std::mutex> hold(netLock);
     if (Connection* connection = Find(socket)) {
         connection->closedHere = true;
+    }
+}
+
+void NetShutdownSend(Socket socket) {
+    const std::lock_guard<std::mutex> hold(netLock);
+    if (Connection* connection = Find(socket)) {
+        connection->sendShut = true;
     }
 }
 
@@ -222,13 +309,23 @@ void NetClose(Socket socket) {
     NetShutdown(socket);
 }
 
-// A scripted peer always has room: what the program sends is taken whole at once.
 std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
-    return NetSend(socket, data, size);
+    const std::lock_guard<std::mutex> hold(netLock);
+    Connection* connection = Find(socket);
+    if (connection == nullptr || connection->closedHere || connection->reset ||
+        connection->sendShut) {
+        return -1;
+    }
+    const std::size_t count = std::min(size, connection->sendRoom);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    connection->sent.insert(connection->sent.end(), bytes, bytes + count);
+    connection->sendRoom -= count;
+    return static_cast<std::ptrdiff_t>(count);
 }
 
 // Takes what has arrived without letting the script go on: only a wait or a blocking receive does.
 std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
+    const std::lock_guard<std::mutex> hold(netLock);
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset) {
         return -1;
@@ -243,22 +340,27 @@ std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
 }
 
 bool NetLimitDeadLink(Socket socket, int /*limitSeconds*/) {
+    const std::lock_guard<std::mutex> hold(netLock);
     return Find(socket) != nullptr;
 }
 
 bool NetSetSendBuffer(Socket socket, int /*bytes*/) {
+    const std::lock_guard<std::mutex> hold(netLock);
     return Find(socket) != nullptr;
 }
 
 bool NetSetReceiveBuffer(Socket socket, int /*bytes*/) {
+    const std::lock_guard<std::mutex> hold(netLock);
     return Find(socket) != nullptr;
 }
 
 bool NetSendWithoutDelay(Socket socket) {
+    const std::lock_guard<std::mutex> hold(netLock);
     return Find(socket) != nullptr;
 }
 
 int NetWait(NetWaitItem* items, int count, int /*timeoutMs*/) {
+    const std::lock_guard<std::mutex> hold(netLock);
     for (int i = 0; i < count; ++i) {
         const Connection* connection = Find(items[i].socket);
         if (connection == nullptr || connection->closedHere) {
@@ -270,7 +372,7 @@ int NetWait(NetWaitItem* items, int count, int /*timeoutMs*/) {
     for (int i = 0; i < count; ++i) {
         const Connection& connection = *Find(items[i].socket);
         items[i].readable = items[i].read && IsReadable(connection);
-        items[i].writable = items[i].write && !connection.reset;
+        items[i].writable = items[i].write && !connection.reset && connection.sendRoom > 0;
         ready += items[i].readable || items[i].writable ? 1 : 0;
     }
     return ready;

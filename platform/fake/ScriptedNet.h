@@ -1,6 +1,6 @@
 #pragma once
-// A scripted implementation of platform/Socket.h for the fuzz targets: it is linked into a fuzz
-// program in place of the real backend, so that an input decides exactly which bytes each peer
+// A scripted implementation of platform/Socket.h for tests and fuzz targets: it is linked into a
+// program in place of the real backend, so that a script decides exactly which bytes each peer
 // sends, in which pieces and in which order, with no kernel socket and no waiting.
 //
 // Time is the script: a list of arrivals, each on one connection. Every NetSelectReadable call lets
@@ -11,9 +11,13 @@
 // waiting, up to the size it asks for, so the pieces the program sees are those of the script.
 // Once the script is over every peer counts as having closed its end.
 //
-// Connections are numbered 0, 1, ... in the order NetAccept hands them out; ScriptedConnection
-// gives a connection's socket directly to a program part that does not accept. Everything the
-// program sends on a connection is kept for the fuzz target to check. Not thread-safe.
+// Connections are numbered 0, 1, ... in the order NetAccept hands them out or NetConnectIpv4 makes
+// them (every connect to a valid socket from NetOpenTcp succeeds); ScriptedConnection gives a
+// connection's socket directly to a program part that neither accepts nor connects. Everything the
+// program sends on a connection is kept for the caller to check. A connection takes every byte
+// sent to it at once, unless ScriptedSendRoom limits what NetSendNow may take (a peer that reads
+// slowly); NetSend always takes everything. NetParseIpv4 takes the four-part dotted form only, and
+// no name is ever found. Every call holds one lock, so that a program's threads may share it.
 
 #include "platform/Socket.h"
 
@@ -47,4 +51,13 @@ bool ScriptedNetFinished();
 std::size_t ScriptedReceived(int index);
 
 // Every byte the program has sent on connection `index`, in order (empty for an unknown one).
-const std::vector<std::uint8_t>& ScriptedSent(int index);
+std::vector<std::uint8_t> ScriptedSent(int index);
+
+// From now on NetSendNow on connection `index` takes at most `bytes` more in all, until the next
+// call (a peer that has read that many): 0 makes its buffer full. NetWait finds the connection
+// writable while room is left.
+void ScriptedSendRoom(int index, std::size_t bytes);
+
+// The address and port of the last NetConnectIpv4 (zeros before any).
+Ipv4Address ScriptedConnectAddress();
+std::uint16_t ScriptedConnectPort();

@@ -1,0 +1,53 @@
+#pragma once
+// One cycle of the record exchange with the server, without its pause: the client's network
+// thread runs it about every 15 ms, and the bot, which plays on one thread, runs the same cycle
+// between its own steps.
+//
+// Each cycle takes the own record from the match records and sends it when it was marked changed,
+// then takes in whatever the server has sent by then without waiting for more: a record the server
+// stops sending half-way never holds up the own sends. At most one whole record is applied per
+// cycle, the newest that has come, with a loss in a record it replaced carried over
+// (shared/RecordStream.h): its cells become the opponent's well (record 1) and its result goes
+// through the receiver rule into the own result (record 0).
+
+#include "platform/Socket.h"
+#include "shared/RecordStream.h"
+#include "shared/ZoneInfo.h"
+
+#include <cstddef>
+#include <mutex>
+
+// Most bytes taken in from the server in one cycle; the rest waits in the connection for the next.
+constexpr std::size_t NETWORK_RECEIVE_LIMIT_BYTES = 1u << 20;
+
+// One connection's state across cycles.
+struct NetworkLink {
+    Socket socket;
+    MatchInfo* match = nullptr; // sharedMatch
+    // Held while the match records are copied: matchLock, where the records are shared between
+    // threads; none (null) for a program that runs the cycle on the records' only thread.
+    std::mutex* lock = nullptr;
+    ZoneInfo outgoingRecord{};
+    // The server's bytes. When the start word had not come when the match began, its four bytes
+    // stand before the first record and are dropped first, so that records stay aligned.
+    RecordStream incoming{RecordKeeping::NEWEST};
+    bool serverClosed = false; // the server has closed its end: no more records will come
+};
+
+enum class NetworkCycleResult {
+    GOING_ON,
+    SEND_FAILED,   // ends the client with status 0
+    SELECT_FAILED, // ends the client with status 1
+    RECV_FAILED,   // ends the client with status 0
+};
+
+// A fresh link that copies under matchLock: outgoingRecord's zoneId is 0 and stays so.
+NetworkLink MakeNetworkLink(Socket socket, MatchInfo* match, bool startWordPending);
+
+// One cycle: take and send the own record if changed, then take in what has arrived and apply the
+// newest whole record, if any. Holds link.lock only to copy, never across a socket call. A closed
+// connection is no failure here: it sets serverClosed, and the cycles go on until a send fails.
+NetworkCycleResult RunNetworkCycle(NetworkLink& link);
+
+// The exit status that ends the client after a cycle's failure.
+int ExitStatusFor(NetworkCycleResult result);
