@@ -17,3 +17,8 @@ constexpr std::size_t START_WORD_BYTES = 4;
 // What the server sends in the opening: the speed byte, then the start word.
 constexpr std::int8_t SERVER_SPEED = 0;
 constexpr std::int32_t SERVER_START_WORD = 0;
+
+// A peer that has vanished without closing (power lost, cable pulled) makes a player's connection
+// fail within about this many seconds, so that the next socket call on it fails. The client and
+// the bot set it on the socket they connect to the server.
+constexpr int SERVER_DEAD_LINK_SECONDS = 20;

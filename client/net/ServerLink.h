@@ -7,21 +7,18 @@
 
 #include "client/net/ServerAddress.h"
 #include "platform/Socket.h"
+#include "shared/Protocol.h"
 
 #include <functional>
 
 extern Socket serverSocket;
 
-// A server that has vanished without closing (power lost, cable pulled) makes the connection fail
-// within about this many seconds, so that the network thread's next socket call fails.
-constexpr int SERVER_DEAD_LINK_SECONDS = 20;
-
 // Starts the socket layer, reads the server's line from Config.txt (client/net/ServerAddress.h),
 // looks its name up or converts its address, and connects serverSocket to it at its port
-// (MATCH_PORT unless the line gives one), with the dead-link limit above. False when Config.txt
-// cannot be opened, when its line names no server, or when the connection is refused or fails; the
-// caller then ends the process with status 1. A line with a name or a port that cannot be used
-// also gets one message on standard error that names it.
+// (MATCH_PORT unless the line gives one), with the dead-link limit SERVER_DEAD_LINK_SECONDS
+// (shared/Protocol.h). False when Config.txt cannot be opened, when its line names no server, or
+// when the connection is refused or fails; the caller then ends the process with status 1. A line
+// with a name or a port that cannot be used also gets one message on standard error that names it.
 bool ConnectToServer();
 
 enum class ConnectStatus {
