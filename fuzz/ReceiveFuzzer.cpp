@@ -14,6 +14,7 @@
 // the opening (or all empty), taken in stream order, and the frame drew exactly them; the frame
 // begins with a clear and ends with a present; and the client sent only whole records.
 
+#include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
 #include "client/core/Handshake.h"
 #include "client/core/MatchRecords.h"
@@ -44,16 +45,25 @@ constexpr std::int64_t FRAME_TICKS = 16;
 
 std::int64_t counterNow = 0;
 
+// The run's state of the client that every input drives: the fuzzer is one long run.
+ClientRun& Run() {
+    static ClientRun run;
+    return run;
+}
+
 // The client as its start-up leaves it before the handshake, on the recording fakes; once.
 bool SetUpClient() {
     FakeWindowReset();
     FakeGfxReset();
     ResetScriptedInput();
-    if (!CreateMainWindow(windowWidth, windowHeight) || !SelectRenderer()) {
+    ClientRun& run = Run();
+    WindowState& window = run.window;
+    if (!CreateMainWindow(window, window.windowWidth, window.windowHeight) ||
+        !SelectRenderer(run.device, window.mainWindow)) {
         return false;
     }
-    SetUpScene();
-    InitInput(moduleInstance, mainWindow);
+    SetUpScene(run.device);
+    InitInput(run.input, window.moduleInstance, window.mainWindow);
     return true;
 }
 
@@ -234,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool last = ScriptedNetFinished() || cycle + 1 == cycles;
         if (last || LoadOwnResult() != resultBefore) {
             FakeGfxClearCalls();
-            Check(RunFrame(loop, clock), "no frame takes a quit message");
+            Check(RunFrame(loop, Run(), clock), "no frame takes a quit message");
             CheckFrame(stream, decided);
         } else {
             RunGravity(loop, clock);

@@ -5,6 +5,7 @@
 #include "bench/BenchLength.h"
 #include "bench/graphics/FrameTimes.h"
 
+#include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
 #include "client/core/MatchRecords.h"
 #include "client/graphics/FrameClock.h"
@@ -19,6 +20,7 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -38,14 +40,17 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     }
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync);
     std::filesystem::current_path(GAME_SOURCE_DIR);
-    CreateMainWindow(windowWidth, windowHeight);
-    if (!SelectRenderer()) {
+    // The window class is registered once in the process, so the window's state outlives one run.
+    static WindowState window;
+    auto run = std::make_unique<ClientRun>();
+    CreateMainWindow(window, window.windowWidth, window.windowHeight);
+    run->window = window;
+    if (!SelectRenderer(run->device, window.mainWindow)) {
         state.SkipWithError("no graphics device");
         return;
     }
-    textures.clear();
-    SetUpScene();
-    InitInput(moduleInstance, mainWindow);
+    SetUpScene(run->device);
+    InitInput(run->input, window.moduleInstance, window.mainWindow);
     InitZones();
     InitMatchRecords();
     FillBothWells();
@@ -57,9 +62,9 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     FrameLoop loop;
     StartFrameLoop(loop, clock);
     TimeEachFrame(
-        state, [&] { RunFrame(loop, clock); }, [] {});
+        state, [&] { RunFrame(loop, *run, clock); }, [] {});
     ReleaseInput();
-    ReleaseGraphics();
+    ReleaseGraphics(run->device);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // draws and their texture lookups by name, plus the recording of every call.
 #include "bench/graphics/FrameTimes.h"
 
-#include "client/graphics/MainWindow.h"
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
@@ -13,19 +13,19 @@ namespace {
 
 void RenderFrameOnRecordingDevice(benchmark::State& state) {
     FakeGfxReset();
-    mainWindow = WindowHandle{1};
-    SelectRenderer();
+    DeviceState device;
+    SelectRenderer(device, WindowHandle{1});
     for (const char* name : {"background", "blocks", "state"}) {
         GfxTexture* texture = nullptr;
         d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
                                  &texture);
-        textures.emplace(name, texture);
+        device.textures.emplace(name, texture);
     }
-    viewMatrix = MakeViewMatrix();
+    device.viewMatrix = MakeViewMatrix();
     FillBothWellsOfViewMatch();
-    TimeEachFrame(state, RenderFrame, FakeGfxClearCalls);
-    ReleaseGraphics();
-    textures.clear();
+    TimeEachFrame(
+        state, [&device] { RenderFrame(device); }, FakeGfxClearCalls);
+    ReleaseGraphics(device);
     FakeGfxReset();
 }
 

@@ -22,7 +22,7 @@
 namespace {
 
 // The renderer SDL chose for the client's window, for the report.
-std::string RendererName() {
+std::string RendererName(WindowHandle mainWindow) {
     SDL_Renderer* renderer =
         SDL_GetRenderer(SDL_GetWindowFromID(static_cast<Uint32>(mainWindow.value)));
     SDL_RendererInfo info;
@@ -33,7 +33,7 @@ std::string RendererName() {
            ((info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 ? " vsync" : " no-vsync");
 }
 
-void CloseMainWindow() {
+void CloseMainWindow(WindowHandle mainWindow) {
     WndDefaultProc(mainWindow, WND_MSG_CLOSE, 0, 0);
     WndMessage message;
     while (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
@@ -48,29 +48,32 @@ void RenderFrameOnSdlDevice(benchmark::State& state, const char* renderDriver, c
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, renderDriver);
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, vsync);
     std::filesystem::current_path(GAME_SOURCE_DIR);
-    CreateMainWindow(windowWidth, windowHeight);
-    if (!SelectRenderer()) {
+    // The window class is registered once in the process, so the window's state outlives one run.
+    static WindowState window;
+    DeviceState device;
+    CreateMainWindow(window, window.windowWidth, window.windowHeight);
+    if (!SelectRenderer(device, window.mainWindow)) {
         state.SkipWithError("no graphics device");
         return;
     }
-    state.SetLabel(RendererName());
-    textures.clear();
-    SetUpScene();
+    state.SetLabel(RendererName(window.mainWindow));
+    SetUpScene(device);
     FillBothWellsOfViewMatch();
-    TimeEachFrame(state, RenderFrame, [] {
-        WndMessage message;
-        if (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
-            WndDispatchMessage(message);
-        }
-    });
-    for (auto& [name, texture] : textures) {
+    TimeEachFrame(
+        state, [&device] { RenderFrame(device); },
+        [] {
+            WndMessage message;
+            if (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {
+                WndDispatchMessage(message);
+            }
+        });
+    for (auto& [name, texture] : device.textures) {
         if (texture != nullptr) {
             texture->Release();
         }
     }
-    textures.clear();
-    ReleaseGraphics();
-    CloseMainWindow();
+    ReleaseGraphics(device);
+    CloseMainWindow(window.mainWindow);
 }
 
 } // namespace

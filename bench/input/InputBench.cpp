@@ -13,17 +13,18 @@
 
 namespace {
 
-void Nothing() {}
+void Nothing(InputState& /*input*/) {}
 
 // One frame's dispatch with the four arrows bound and, as in most frames, nothing pressed.
 void BM_DispatchKeysNothingPressed(benchmark::State& state) {
-    onKeyPress[SCAN_LEFT] = Nothing;
-    onKeyPress[SCAN_RIGHT] = Nothing;
-    onKeyPress[SCAN_UP] = Nothing;
-    onKeyPress[SCAN_DOWN] = Nothing;
+    InputState input;
+    input.onKeyPress[SCAN_LEFT] = Nothing;
+    input.onKeyPress[SCAN_RIGHT] = Nothing;
+    input.onKeyPress[SCAN_UP] = Nothing;
+    input.onKeyPress[SCAN_DOWN] = Nothing;
     for (auto _ : state) {
-        DispatchKeys();
-        benchmark::DoNotOptimize(prevKeyState);
+        DispatchKeys(input);
+        benchmark::DoNotOptimize(input.prevKeyState);
     }
 }
 BENCHMARK(BM_DispatchKeysNothingPressed);

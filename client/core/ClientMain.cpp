@@ -1,5 +1,6 @@
 #include "client/core/ClientMain.h"
 
+#include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
 #include "client/core/Handshake.h"
 #include "client/core/MatchRecords.h"
@@ -20,22 +21,23 @@
 
 namespace {
 
-void Shutdown() {
+void Shutdown(const ClientRun& run) {
     ReleaseInput();
     StopNetworkThread();
     NetClose(serverSocket);
     NetCleanup();
-    ReleaseGraphics();
+    ReleaseGraphics(run.device);
 }
 
 // Awaits the start word. Returns the exit status when the start-up must end, or -1 to go on;
 // *pending tells whether the match starts without the start word.
-int TakeStartWord(const ClientClock& clock, std::chrono::milliseconds wait, bool* pending) {
+int TakeStartWord(const ClientRun& run, const ClientClock& clock, std::chrono::milliseconds wait,
+                  bool* pending) {
     const StartWordOutcome outcome = ReceiveStartWord(serverSocket, clock, wait);
     *pending = outcome == StartWordOutcome::NOT_IN_TIME;
     switch (outcome) {
     case StartWordOutcome::WINDOW_CLOSED:
-        Shutdown();
+        Shutdown(run);
         return 0;
     case StartWordOutcome::WAIT_FAILED:
         return 1;
@@ -51,8 +53,10 @@ int TakeStartWord(const ClientClock& clock, std::chrono::milliseconds wait, bool
 } // namespace
 
 int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait) {
-    CreateMainWindow(windowWidth, windowHeight);
-    if (!SelectRenderer()) {
+    ClientRun run;
+    WindowState& window = run.window;
+    CreateMainWindow(window, window.windowWidth, window.windowHeight);
+    if (!SelectRenderer(run.device, window.mainWindow)) {
         std::printf("failed to initialize %s device\n", RENDERER_NAME);
         std::fflush(stdout);
         return 1;
@@ -60,25 +64,25 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     // The window is open already: a search on the LAN serves it, and closing it ends the client.
     const ConnectStatus connected = ConnectToServer(PumpWaitingMessages);
     if (connected == ConnectStatus::STOPPED) {
-        Shutdown();
+        Shutdown(run);
         return 0;
     }
     if (connected != ConnectStatus::CONNECTED) {
         return 1;
     }
-    SetUpScene();
-    InitInput(moduleInstance, mainWindow);
+    SetUpScene(run.device);
+    InitInput(run.input, window.moduleInstance, window.mainWindow);
     InitZones();
     Handshake handshake = ReceiveSpeedByte(serverSocket);
     if (handshake != Handshake::RECEIVED) {
         if (handshake == Handshake::WINDOW_CLOSED) {
-            Shutdown();
+            Shutdown(run);
         }
         return 0;
     }
     InitMatchRecords();
     bool startWordPending = false;
-    int status = TakeStartWord(clock, startWordWait, &startWordPending);
+    int status = TakeStartWord(run, clock, startWordWait, &startWordPending);
     if (status >= 0) {
         return status;
     }
@@ -91,15 +95,15 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     // first frame that takes long (a device that sets itself up at its first draw) then does not
     // shorten the four seconds on the screen.
     SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
-    bool going = RunFrame(loop, clock);
+    bool going = RunFrame(loop, run, clock);
     SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
-    while (going && !playAgainRequested && RunFrame(loop, clock)) {
+    while (going && !run.input.playAgainRequested && RunFrame(loop, run, clock)) {
     }
-    Shutdown();
+    Shutdown(run);
     // The next match is played by a new run: this one's records, threads and devices end with it,
     // and the new run starts from nothing, as one started by hand. It is started once this
     // window, input and connection are gone, so that the server finds this player has left.
-    if (playAgainRequested && !StartNewRun()) {
+    if (run.input.playAgainRequested && !StartNewRun()) {
         return 1;
     }
     return 0;

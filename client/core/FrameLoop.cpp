@@ -59,15 +59,15 @@ void PublishWell(const FrameLoop& loop) {
     viewMatch.records[0].result = sharedMatch.records[0].result;
 }
 
-bool RunFrame(FrameLoop& loop, const ClientClock& clock) {
+bool RunFrame(FrameLoop& loop, ClientRun& run, const ClientClock& clock) {
     if (PumpOneMessage() == PumpResult::QUIT) {
         return false;
     }
     RunGravity(loop, clock);
     ComposeOwnWell(loop);
     PublishWell(loop);
-    PollControls();
-    RenderFrame();
+    PollControls(run.input);
+    RenderFrame(run.device);
     clock.sleep(FRAME_PAUSE);
     return true;
 }

@@ -6,6 +6,7 @@
 // and the gravity tick's changed mark hold matchLock; the own result is read without it.
 
 #include "client/core/ClientClock.h"
+#include "client/core/ClientRun.h"
 #include "shared/Well.h"
 
 #include <chrono>
@@ -23,9 +24,9 @@ struct FrameLoop {
 // zone's stateMarker set to 0 (play has begun).
 void StartFrameLoop(FrameLoop& loop, const ClientClock& clock);
 
-// One frame. False when the frame took the quit message: the loop ends before this frame's
-// gravity, composition and drawing.
-bool RunFrame(FrameLoop& loop, const ClientClock& clock);
+// One frame, with the run's input and device. False when the frame took the quit message: the
+// loop ends before this frame's gravity, composition and drawing.
+bool RunFrame(FrameLoop& loop, ClientRun& run, const ClientClock& clock);
 
 // The gravity timer: adds the time since gravityStart, and when the interval has run out drops the
 // piece (only while the own result is ZONE_PLAYING), drops the time gathered and marks the own

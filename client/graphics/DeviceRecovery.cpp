@@ -1,47 +1,46 @@
 // Bringing the graphics device back after a loss: see DeviceRecovery.h.
 #include "client/graphics/DeviceRecovery.h"
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
-
-bool deviceLost = false;
 
 namespace {
 
 // The parameters the start-up created the device with, not those CreateDevice filled in: a zero
 // back-buffer size and an unknown format then follow the window and the display as they are now,
 // which may have changed while the device was lost.
-bool ResetDevice() {
+bool ResetDevice(DeviceState& device) {
     GfxPresentParams params = WindowedPresentParams();
     if (d3dDevice->Reset(&params) != GFX_OK) {
         return false;
     }
-    presentParams = params;
+    device.presentParams = params;
     ApplySceneStates();
     return true;
 }
 
 } // namespace
 
-bool DeviceReadyForFrame() {
-    if (!deviceLost) {
+bool DeviceReadyForFrame(DeviceState& device) {
+    if (!device.deviceLost) {
         return true;
     }
     switch (d3dDevice->TestCooperativeLevel()) {
     case GFX_OK:
-        deviceLost = false;
+        device.deviceLost = false;
         return true;
     case GFX_ERR_DEVICE_NOT_RESET:
         // Drawing waits for the next frame's answer, so that a device lost again at once is
         // never drawn into.
-        ResetDevice();
+        ResetDevice(device);
         return false;
     default:
         return false; // still lost, or failing: the game runs on unseen and asks again
     }
 }
 
-void NotePresentResult(GfxResult presentResult) {
+void NotePresentResult(DeviceState& device, GfxResult presentResult) {
     if (presentResult == GFX_ERR_DEVICE_LOST || presentResult == GFX_ERR_DEVICE_NOT_RESET) {
-        deviceLost = true;
+        device.deviceLost = true;
     }
 }

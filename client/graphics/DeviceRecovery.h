@@ -10,18 +10,19 @@
 // TestCooperativeLevel says the device is fine. The textures are not made again: they live in the
 // managed pool, which survives a reset, and nothing of the client lives in the default pool.
 //
-// Main thread only, like all drawing. deviceLost is process-wide, false at program start.
+// Main thread only, like all drawing. Whether the device is lost is kept in the run's DeviceState
+// (deviceLost, DeviceState.h).
 
 #include "platform/GraphicsDevice.h"
 
-// True from a Present that reported the device lost until TestCooperativeLevel says it is fine.
-extern bool deviceLost;
+struct DeviceState;
 
 // Whether this frame may be drawn: true while the device is not lost. While it is lost, asks
 // TestCooperativeLevel once, resets the device when it answers GFX_ERR_DEVICE_NOT_RESET, and
 // returns true only once it answers GFX_OK. A reset that fails is tried again in a later frame.
-bool DeviceReadyForFrame();
+// A reset that succeeds keeps its parameters in device.presentParams.
+bool DeviceReadyForFrame(DeviceState& device);
 
 // Remembers a loss that Present reported (GFX_ERR_DEVICE_LOST or GFX_ERR_DEVICE_NOT_RESET); any
-// other result leaves deviceLost as it is.
-void NotePresentResult(GfxResult presentResult);
+// other result leaves device.deviceLost as it is.
+void NotePresentResult(DeviceState& device, GfxResult presentResult);

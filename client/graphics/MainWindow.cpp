@@ -2,12 +2,6 @@
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 
-std::int32_t windowWidth = 800;
-std::int32_t windowHeight = 600;
-WindowHandle mainWindow;
-ModuleHandle moduleInstance;
-bool windowClassRegistered = false;
-
 namespace {
 
 constexpr int WINDOW_LEFT = 50;
@@ -16,8 +10,8 @@ constexpr int WINDOW_TOP = 50;
 // A window of fixed size with a system menu and no sizing frame, minimise or maximise box.
 constexpr std::uint32_t WINDOW_STYLE = WND_STYLE_BORDER | WND_STYLE_SYSMENU;
 
-bool RegisterMainWindowClass(ModuleHandle module) {
-    if (windowClassRegistered) {
+bool RegisterMainWindowClass(WindowState& state, ModuleHandle module) {
+    if (state.windowClassRegistered) {
         return true;
     }
     WndClass windowClass;
@@ -27,8 +21,8 @@ bool RegisterMainWindowClass(ModuleHandle module) {
     windowClass.cursor = WndLoadSystemCursor(WND_CURSOR_ARROW);
     windowClass.background = WndGetStockBrush(WND_BRUSH_BLACK);
     windowClass.className = RENDERER_NAME;
-    windowClassRegistered = WndRegisterClass(windowClass);
-    return windowClassRegistered;
+    state.windowClassRegistered = WndRegisterClass(windowClass);
+    return state.windowClassRegistered;
 }
 
 WndResult OnPaint(WindowHandle window) {
@@ -40,9 +34,9 @@ WndResult OnPaint(WindowHandle window) {
 
 } // namespace
 
-bool CreateMainWindow(std::int32_t width, std::int32_t height) {
+bool CreateMainWindow(WindowState& state, std::int32_t width, std::int32_t height) {
     ModuleHandle module = WndGetModuleHandle();
-    if (!RegisterMainWindowClass(module)) {
+    if (!RegisterMainWindowClass(state, module)) {
         return false;
     }
     // The wanted client area in screen coordinates, grown to the outer window rectangle.
@@ -54,8 +48,8 @@ bool CreateMainWindow(std::int32_t width, std::int32_t height) {
     if (window.IsNull()) {
         return false;
     }
-    mainWindow = window;
-    moduleInstance = module;
+    state.mainWindow = window;
+    state.moduleInstance = module;
     WndShow(window, WND_SHOW_NORMAL);
     WndSetActive(window);
     return true;

@@ -31,19 +31,19 @@ constexpr float OWN_BANNER_X = 25.0F;
 constexpr float OPPONENT_BANNER_X = 525.0F;
 constexpr float BANNER_Y = 300.0F;
 
-void DrawQuad(const QuadVertex (&quad)[4], const char* textureName) {
-    d3dDevice->SetTexture(0, FindTexture(textureName));
+void DrawQuad(const DeviceState& device, const QuadVertex (&quad)[4], const char* textureName) {
+    d3dDevice->SetTexture(0, FindTexture(device.textures, textureName));
     d3dDevice->DrawPrimitiveUP(GfxPrimitiveType::PT_TRIANGLESTRIP, 2, quad, QUAD_STRIDE);
 }
 
-void PlaceAt(float x, float y) {
-    worldMatrix = TranslateMatrix(IdentityMatrix(), x, y, 0.0F);
-    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, worldMatrix);
+void PlaceAt(DeviceState& device, float x, float y) {
+    device.worldMatrix = TranslateMatrix(IdentityMatrix(), x, y, 0.0F);
+    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
 }
 
-void SetFrameStates() {
-    d3dDevice->SetTransform(GfxTransformState::TS_VIEW, viewMatrix);
-    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, worldMatrix);
+void SetFrameStates(const DeviceState& device) {
+    d3dDevice->SetTransform(GfxTransformState::TS_VIEW, device.viewMatrix);
+    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
     d3dDevice->SetFVF(QUAD_FVF);
     auto linear = static_cast<std::uint32_t>(GfxTextureFilter::TEXF_LINEAR);
     d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MAGFILTER, linear);
@@ -56,66 +56,67 @@ void SetFrameStates() {
 }
 
 // Zone id 0 is drawn on the left, 1 on the right, any other not at all.
-void DrawRecord(const ZoneInfo& record) {
+void DrawRecord(DeviceState& device, const ZoneInfo& record) {
     if (record.zoneId == 0) {
-        PlaceAt(0.0F, 0.0F);
+        PlaceAt(device, 0.0F, 0.0F);
     } else if (record.zoneId == 1) {
-        PlaceAt(OPPONENT_WELL_X, 0.0F);
+        PlaceAt(device, OPPONENT_WELL_X, 0.0F);
     } else {
         return;
     }
-    DrawZone(record.cells);
+    DrawZone(device, record.cells);
 }
 
-void DrawBanners(std::int32_t ownResult) {
+void DrawBanners(DeviceState& device, std::int32_t ownResult) {
     if (startBannerShown) {
-        PlaceAt(OWN_BANNER_X, BANNER_Y);
-        DrawQuad(startBannerQuad, "state");
+        PlaceAt(device, OWN_BANNER_X, BANNER_Y);
+        DrawQuad(device, startBannerQuad, "state");
     }
     if (ownResult == ZONE_WON || ownResult == ZONE_LOST) {
         bool won = ownResult == ZONE_WON;
-        PlaceAt(OWN_BANNER_X, BANNER_Y);
-        DrawQuad(won ? winnerBannerQuad : loserBannerQuad, "state");
-        PlaceAt(OPPONENT_BANNER_X, BANNER_Y);
-        DrawQuad(won ? loserBannerQuad : winnerBannerQuad, "state");
+        PlaceAt(device, OWN_BANNER_X, BANNER_Y);
+        DrawQuad(device, won ? winnerBannerQuad : loserBannerQuad, "state");
+        PlaceAt(device, OPPONENT_BANNER_X, BANNER_Y);
+        DrawQuad(device, won ? loserBannerQuad : winnerBannerQuad, "state");
     }
 }
 
 } // namespace
 
-void RenderFrame() {
-    if (!DeviceReadyForFrame()) {
+void RenderFrame(DeviceState& device) {
+    if (!DeviceReadyForFrame(device)) {
         UpdateFrameClock(); // the start banner's four seconds run on while nothing is shown
         return;
     }
     d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
     d3dDevice->BeginScene();
-    SetFrameStates();
+    SetFrameStates(device);
     for (const ZoneInfo& record : viewMatch.records) {
-        DrawRecord(record);
+        DrawRecord(device, record);
     }
     UpdateFrameClock();
-    DrawBanners(viewMatch.records[0].result);
+    DrawBanners(device, viewMatch.records[0].result);
     d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
     d3dDevice->EndScene();
-    NotePresentResult(d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));
+    NotePresentResult(device, d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));
 }
 
-void DrawZone(const std::int32_t (&cells)[WELL_CELLS]) {
-    DrawQuad(backgroundQuad, "background");
-    worldMatrix = TranslateMatrix(worldMatrix, CELL_OFFSET, CELL_OFFSET, 0.0F);
-    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, worldMatrix);
+void DrawZone(DeviceState& device, const std::int32_t (&cells)[WELL_CELLS]) {
+    DrawQuad(device, backgroundQuad, "background");
+    device.worldMatrix = TranslateMatrix(device.worldMatrix, CELL_OFFSET, CELL_OFFSET, 0.0F);
+    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
     for (int row = 0; row < WELL_ROWS; ++row) {
         for (int column = 0; column < WELL_COLUMNS; ++column) {
             std::int32_t cell = cells[row * WELL_COLUMNS + column];
             if (cell != EMPTY_CELL) {
-                DrawCell(cell, column, row);
+                DrawCell(device, cell, column, row);
             }
         }
     }
 }
 
-void DrawCell(std::int32_t value, std::int32_t column, std::int32_t row) {
+void DrawCell(const DeviceState& device, std::int32_t value, std::int32_t column,
+              std::int32_t row) {
     float left = CELL_SIZE * static_cast<float>(column);
     float bottom = CELL_SIZE * static_cast<float>(row);
     float u = static_cast<float>(value) * BLOCK_COLUMN_WIDTH;
@@ -125,5 +126,5 @@ void DrawCell(std::int32_t value, std::int32_t column, std::int32_t row) {
         {left, bottom + CELL_SIZE, 0, u, 0},
         {left + CELL_SIZE, bottom + CELL_SIZE, 0, u + BLOCK_COLUMN_WIDTH, 0},
     };
-    DrawQuad(cell, "blocks");
+    DrawQuad(device, cell, "blocks");
 }

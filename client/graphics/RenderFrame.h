@@ -6,6 +6,7 @@
 //
 // Main thread only; reads viewMatch without matchLock (the frame loop writes it on this thread).
 
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
 #include "platform/GraphicsDevice.h"
 #include "shared/Well.h"
@@ -38,13 +39,14 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 
 // Clears, draws both wells and the banners, and presents. No result of a drawing call is
 // examined; a loss of the device that Present reports is mended as DeviceRecovery.h says, and
-// the frames until then are not drawn (their clock update still runs).
-void RenderFrame();
+// the frames until then are not drawn (their clock update still runs). The matrices, the textures
+// and the device's loss are those of device.
+void RenderFrame(DeviceState& device);
 
-// Draws one well at the placement worldMatrix holds: its background, then from (5, 5) further on
-// every cell that is not EMPTY_CELL, bottom row first.
-void DrawZone(const std::int32_t (&cells)[WELL_CELLS]);
+// Draws one well at the placement device.worldMatrix holds: its background, then from (5, 5)
+// further on every cell that is not EMPTY_CELL, bottom row first.
+void DrawZone(DeviceState& device, const std::int32_t (&cells)[WELL_CELLS]);
 
 // Draws the cell of value (piece type) at column and storage row (0 = bottom) as a 30 x 30 quad
 // showing column value of the eight equal columns of "blocks".
-void DrawCell(std::int32_t value, std::int32_t column, std::int32_t row);
+void DrawCell(const DeviceState& device, std::int32_t value, std::int32_t column, std::int32_t row);

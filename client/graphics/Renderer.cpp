@@ -1,18 +1,16 @@
 // The choice of the graphics back-end and the life of the graphics device.
 #include "client/graphics/Renderer.h"
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/EqualsIgnoringCase.h"
-#include "client/graphics/MainWindow.h"
 
 #include <cstring>
 
-char rendererName[RENDERER_NAME_SIZE] = {};
 GfxSystem* direct3D = nullptr;
 GfxDevice* d3dDevice = nullptr;
-GfxPresentParams presentParams;
 
 namespace {
 
-void CopyName(const char* name) {
+void CopyName(char (&rendererName)[RENDERER_NAME_SIZE], const char* name) {
     std::strncpy(rendererName, name, RENDERER_NAME_SIZE - 1);
     rendererName[RENDERER_NAME_SIZE - 1] = '\0';
 }
@@ -44,42 +42,42 @@ GfxPresentParams WindowedPresentParams() {
     return params;
 }
 
-bool SelectRenderer() {
-    return SelectRendererNamed(RENDERER_NAME);
+bool SelectRenderer(DeviceState& device, WindowHandle window) {
+    return SelectRendererNamed(device, window, RENDERER_NAME);
 }
 
-bool SelectRendererNamed(const char* name) {
-    CopyName(name);
+bool SelectRendererNamed(DeviceState& device, WindowHandle window, const char* name) {
+    CopyName(device.rendererName, name);
     if (EqualsIgnoringCase(name, "opengl")) {
         return false; // no such back-end in this system
     }
     if (EqualsIgnoringCase(name, "dx9")) {
-        return InitDirect3D();
+        return InitDirect3D(device, window);
     }
     if (EqualsIgnoringCase(name, "dx10")) {
         return false; // no such back-end in this system
     }
-    rendererName[0] = '\0';
+    device.rendererName[0] = '\0';
     return false;
 }
 
-bool InitDirect3D() {
+bool InitDirect3D(DeviceState& device, WindowHandle window) {
     direct3D = GfxCreateSystem(GFX_SDK_VERSION);
     if (direct3D == nullptr) {
         return false;
     }
-    presentParams = WindowedPresentParams();
+    device.presentParams = WindowedPresentParams();
     for (const DeviceAttempt& attempt : DEVICE_ATTEMPTS) {
-        if (direct3D->CreateDevice(GFX_ADAPTER_DEFAULT, attempt.type, mainWindow,
-                                   attempt.behaviorFlags, &presentParams, &d3dDevice) == GFX_OK) {
+        if (direct3D->CreateDevice(GFX_ADAPTER_DEFAULT, attempt.type, window, attempt.behaviorFlags,
+                                   &device.presentParams, &d3dDevice) == GFX_OK) {
             return true;
         }
     }
     return false;
 }
 
-void ReleaseGraphics() {
-    if (!EqualsIgnoringCase(rendererName, "dx9")) {
+void ReleaseGraphics(const DeviceState& device) {
+    if (!EqualsIgnoringCase(device.rendererName, "dx9")) {
         return;
     }
     if (d3dDevice != nullptr) {

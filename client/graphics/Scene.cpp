@@ -1,5 +1,6 @@
 // The fixed scene: see Scene.h.
 #include "client/graphics/Scene.h"
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Textures.h"
 
@@ -8,9 +9,6 @@ const Vector4 cameraEye{400.0F, 300.0F, 10.0F, 1.0F};
 const Vector4 cameraTarget{400.0F, 300.0F, 0.0F, 1.0F};
 const Vector4 cameraUp{0.0F, 1.0F, 0.0F, 1.0F};
 // NOLINTEND(readability-identifier-naming)
-
-Matrix viewMatrix = IdentityMatrix();
-Matrix worldMatrix = IdentityMatrix();
 
 namespace {
 
@@ -33,13 +31,13 @@ constexpr TextureFile TEXTURE_FILES[] = {
 
 } // namespace
 
-bool SetUpScene() {
+bool SetUpScene(DeviceState& device) {
     ApplySceneStates();
-    viewMatrix = MakeViewMatrix();
-    worldMatrix = IdentityMatrix();
+    device.viewMatrix = MakeViewMatrix();
+    device.worldMatrix = IdentityMatrix();
     for (const TextureFile& file : TEXTURE_FILES) {
         // Registered also when the file fails to load: a lookup never misses.
-        textures.emplace(file.name, LoadTexture(file.path));
+        device.textures.emplace(file.name, LoadTexture(file.path));
     }
     return true;
 }

@@ -4,7 +4,7 @@
 // Scene units are pixels of the client area, origin at its bottom-left corner, y upwards.
 //
 // SetUpScene runs once during start-up, on the main thread, after the device exists (Renderer.h);
-// the state below is process-wide and lives until the process ends.
+// the matrices and the textures it makes are kept in the run's DeviceState (DeviceState.h).
 
 #include "client/graphics/Transforms.h"
 #include "platform/Matrix.h"
@@ -17,14 +17,12 @@ extern const Vector4 cameraTarget; // (400, 300, 0, 1)
 extern const Vector4 cameraUp;     // (0, 1, 0, 1)
 // NOLINTEND(readability-identifier-naming)
 
-// Made by SetUpScene; the frame drawing sets viewMatrix every frame and rewrites worldMatrix
-// before each draw.
-extern Matrix viewMatrix;
-extern Matrix worldMatrix;
+struct DeviceState;
 
-// Sets the states of ApplySceneStates on d3dDevice, makes viewMatrix and the identity
-// worldMatrix, and loads the three textures into the registry (Textures.h). Always true.
-bool SetUpScene();
+// Sets the states of ApplySceneStates on d3dDevice, makes device.viewMatrix and the identity
+// device.worldMatrix, and loads the three textures into device.textures (Textures.h). Always
+// true.
+bool SetUpScene(DeviceState& device);
 
 // Sets on d3dDevice the states that hold for the life of the device: the projection (800 x 600,
 // near 1, far 100), lighting off and culling off. Called by SetUpScene, and again after every

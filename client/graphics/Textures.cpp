@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <cstring>
 
-std::map<std::string, GfxTexture*> textures;
-
 namespace {
 
 constexpr std::uint8_t OPAQUE_ALPHA = 255;
@@ -54,7 +52,7 @@ void CopyPixels(BMPImg& image, int pixelSize, const GfxLockedRect& locked) {
 
 } // namespace
 
-GfxTexture* FindTexture(const std::string& name) {
+GfxTexture* FindTexture(const TextureRegistry& textures, const std::string& name) {
     auto entry = textures.find(name);
     return entry != textures.end() ? entry->second : nullptr;
 }

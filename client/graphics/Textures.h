@@ -2,21 +2,22 @@
 // The texture registry: the three textures all drawing uses, by name, and the loader that makes a
 // texture from a BMP file.
 //
-// SetUpScene (Scene.h) fills the registry once during start-up with "background", "blocks" and
-// "state", each also when its file failed to load (then without a texture); entries are never
-// removed or replaced, and the textures are never released: they last until the process ends.
-// Main thread only.
+// SetUpScene (Scene.h) fills the registry, DeviceState::textures, once during start-up with
+// "background", "blocks" and "state", each also when its file failed to load (then without a
+// texture); entries are never removed or replaced, and the textures are never released: they last
+// until the process ends. Main thread only.
 
 #include "platform/GraphicsDevice.h"
 
 #include <map>
 #include <string>
 
-extern std::map<std::string, GfxTexture*> textures;
+// The textures by name.
+using TextureRegistry = std::map<std::string, GfxTexture*>;
 
-// The texture registered under the name; null for a name registered without a texture, and for a
-// name not registered at all (which this system never looks up).
-GfxTexture* FindTexture(const std::string& name);
+// The texture registered in textures under the name; null for a name registered without a texture,
+// and for a name not registered at all (which this system never looks up).
+GfxTexture* FindTexture(const TextureRegistry& textures, const std::string& name);
 
 // Whether the last component of the path ends in ".bmp", in any case.
 bool HasBmpExtension(const char* path);

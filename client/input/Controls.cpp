@@ -7,50 +7,45 @@
 
 #include <mutex>
 
-std::int32_t stepDx = 0;
-std::int32_t stepDrop = 0;
-std::int32_t stepRotate = 0;
-bool playAgainRequested = false;
-
-void RequestMoveLeft() {
-    stepDx = -1;
+void RequestMoveLeft(InputState& input) {
+    input.stepDx = -1;
 }
 
-void RequestMoveRight() {
-    stepDx = +1;
+void RequestMoveRight(InputState& input) {
+    input.stepDx = +1;
 }
 
-void RequestRotate() {
-    stepRotate = 1;
+void RequestRotate(InputState& input) {
+    input.stepRotate = 1;
 }
 
-void RequestDrop() {
-    stepDrop = 1;
+void RequestDrop(InputState& input) {
+    input.stepDrop = 1;
 }
 
-void RequestPlayAgain() {
+void RequestPlayAgain(InputState& input) {
     // Only a decided match can be followed by the next one; during play the key is not the game's.
     if (LoadOwnResult() != ZONE_PLAYING) {
-        playAgainRequested = true;
+        input.playAgainRequested = true;
     }
 }
 
-void PollControls() {
-    stepDx = 0;
-    stepDrop = 0;
-    stepRotate = 0;
-    onKeyPress[SCAN_LEFT] = RequestMoveLeft;
-    onKeyPress[SCAN_RIGHT] = RequestMoveRight;
-    onKeyPress[SCAN_UP] = RequestRotate;
-    onKeyPress[SCAN_DOWN] = RequestDrop;
-    onKeyPress[SCAN_RETURN] = RequestPlayAgain;
-    onKeyPress[SCAN_NUMPADENTER] = RequestPlayAgain;
-    DispatchKeys();
-    if (stepDx == 0 && stepDrop == 0 && stepRotate == 0) {
+void PollControls(InputState& input) {
+    input.stepDx = 0;
+    input.stepDrop = 0;
+    input.stepRotate = 0;
+    input.onKeyPress[SCAN_LEFT] = RequestMoveLeft;
+    input.onKeyPress[SCAN_RIGHT] = RequestMoveRight;
+    input.onKeyPress[SCAN_UP] = RequestRotate;
+    input.onKeyPress[SCAN_DOWN] = RequestDrop;
+    input.onKeyPress[SCAN_RETURN] = RequestPlayAgain;
+    input.onKeyPress[SCAN_NUMPADENTER] = RequestPlayAgain;
+    DispatchKeys(input);
+    if (input.stepDx == 0 && input.stepDrop == 0 && input.stepRotate == 0) {
         return;
     }
     if (LoadOwnResult() == ZONE_PLAYING) {
-        StepZone(stepDx, stepDrop, stepRotate);
+        StepZone(input.stepDx, input.stepDrop, input.stepRotate);
     }
     // Marked also when the match is over or the move could not be made, so that the own record
     // goes out once more.

@@ -15,10 +15,10 @@ namespace {
 // Data only while the window is in the foreground; other programs keep their input.
 constexpr std::uint32_t COOPERATIVE_LEVEL = COOP_NONEXCLUSIVE | COOP_FOREGROUND;
 
-void ClearKeyActions() {
-    std::fill(std::begin(onKeyPress), std::end(onKeyPress), nullptr);
-    std::fill(std::begin(onKeyRelease), std::end(onKeyRelease), nullptr);
-    std::fill(std::begin(onKeyHeld), std::end(onKeyHeld), nullptr);
+void ClearKeyActions(InputState& input) {
+    std::fill(std::begin(input.onKeyPress), std::end(input.onKeyPress), nullptr);
+    std::fill(std::begin(input.onKeyRelease), std::end(input.onKeyRelease), nullptr);
+    std::fill(std::begin(input.onKeyHeld), std::end(input.onKeyHeld), nullptr);
 }
 
 // Results ignored: a device that is not set up or acquired here fails its reads instead, and a
@@ -50,8 +50,8 @@ void Release(InputDevice** device) {
 
 } // namespace
 
-int InitInput(ModuleHandle module, WindowHandle window) {
-    ClearKeyActions();
+int InitInput(InputState& input, ModuleHandle module, WindowHandle window) {
+    ClearKeyActions(input);
     if (InputFailed(InputCreate(module, INPUT_VERSION, &directInput))) {
         return 0;
     }

@@ -5,14 +5,6 @@
 #include <algorithm>
 #include <iterator>
 
-std::uint8_t keyState[KEY_COUNT] = {};
-std::uint8_t prevKeyState[KEY_COUNT] = {};
-std::uint8_t keyWentDown[KEY_COUNT] = {};
-
-KeyAction onKeyPress[KEY_COUNT] = {};
-KeyAction onKeyRelease[KEY_COUNT] = {};
-KeyAction onKeyHeld[KEY_COUNT] = {};
-
 namespace {
 
 // Acquire calls after the first while each reports the acquisition lost: at most 11 calls in all,
@@ -31,11 +23,11 @@ void ClearKeys(std::uint8_t* keys) {
 // taken before the state is read, and the device keeps filling its buffer in between: a change
 // that puts down a key that the replay already has down was seen by the previous poll's state
 // read, and is no new press.
-void ReadKeyChanges() {
-    ClearKeys(keyWentDown);
+void ReadKeyChanges(InputState& input) {
+    ClearKeys(input.keyWentDown);
     bool down[KEY_COUNT];
     for (int key = 0; key < KEY_COUNT; ++key) {
-        down[key] = prevKeyState[key] != 0;
+        down[key] = input.prevKeyState[key] != 0;
     }
     InputDeviceData changes[KEY_CHANGE_BUFFER];
     for (int read = 0; read < MAX_CHANGE_READS; ++read) {
@@ -50,7 +42,7 @@ void ReadKeyChanges() {
             }
             bool isDown = (changes[i].data & 0x80U) != 0;
             if (isDown && !down[key]) {
-                keyWentDown[key] = 1;
+                input.keyWentDown[key] = 1;
             }
             down[key] = isDown;
         }
@@ -60,21 +52,21 @@ void ReadKeyChanges() {
     }
 }
 
-void RunAction(KeyAction action) {
+void RunAction(KeyAction action, InputState& input) {
     if (action != nullptr) {
-        action();
+        action(input);
     }
 }
 
 } // namespace
 
-int ReadKeyboard() {
+int ReadKeyboard(InputState& input) {
     if (keyboardDevice == nullptr) {
-        ClearKeys(keyWentDown);
+        ClearKeys(input.keyWentDown);
         return 0;
     }
-    ReadKeyChanges();
-    if (InputSucceeded(keyboardDevice->GetDeviceState(KEYBOARD_STATE_BYTES, keyState))) {
+    ReadKeyChanges(input);
+    if (InputSucceeded(keyboardDevice->GetDeviceState(KEYBOARD_STATE_BYTES, input.keyState))) {
         return 1;
     }
     InputResult result = keyboardDevice->Acquire();
@@ -82,26 +74,26 @@ int ReadKeyboard() {
         result = keyboardDevice->Acquire();
     }
     // Not read again even when acquired: this poll sees every key up, the next one reads.
-    ClearKeys(keyState);
-    ClearKeys(keyWentDown);
+    ClearKeys(input.keyState);
+    ClearKeys(input.keyWentDown);
     return 0;
 }
 
-void DispatchKeys() {
-    ReadKeyboard();
+void DispatchKeys(InputState& input) {
+    ReadKeyboard(input);
     for (int key = 0; key < KEY_COUNT; ++key) {
-        bool down = keyState[key] != 0;
-        bool wasDown = prevKeyState[key] != 0;
-        bool pressed = (down && !wasDown) || keyWentDown[key] != 0;
+        bool down = input.keyState[key] != 0;
+        bool wasDown = input.prevKeyState[key] != 0;
+        bool pressed = (down && !wasDown) || input.keyWentDown[key] != 0;
         if (pressed) {
-            RunAction(onKeyPress[key]);
+            RunAction(input.onKeyPress[key], input);
         }
         if (!down && (wasDown || pressed)) {
-            RunAction(onKeyRelease[key]);
+            RunAction(input.onKeyRelease[key], input);
         }
         if (down) {
-            RunAction(onKeyHeld[key]);
+            RunAction(input.onKeyHeld[key], input);
         }
     }
-    std::copy(std::begin(keyState), std::end(keyState), std::begin(prevKeyState));
+    std::copy(std::begin(input.keyState), std::end(input.keyState), std::begin(input.prevKeyState));
 }

@@ -3,38 +3,23 @@
 // an action is run per scan code when the key goes down, when it goes up, and on every poll while
 // it is down. The keyboard's buffered changes add the presses that the two states cannot show: a
 // key that went down and up again between two polls (a quick tap is shorter than a frame), or
-// that was let go and pressed again. All of it runs on the main thread; the state is process-wide
-// and zero at start.
+// that was let go and pressed again. All of it runs on the main thread, on the tables of the run's
+// InputState (InputState.h).
+
+#include "client/input/InputState.h"
 
 #include <cstdint>
-
-constexpr int KEY_COUNT = 256;
 
 // The changes of keys that the keyboard keeps between two polls. A frame sees a few; a full buffer
 // loses only the presses that the state read cannot see either.
 constexpr std::uint32_t KEY_CHANGE_BUFFER = 64;
-
-// An action bound to a key; a null entry means no action.
-using KeyAction = void (*)();
-
-// The keyboard state of the current poll and the copy taken at the end of the previous dispatch,
-// indexed by scan code (SCAN_*); a non-zero byte means the key is down.
-extern std::uint8_t keyState[KEY_COUNT];
-extern std::uint8_t prevKeyState[KEY_COUNT];
-// 1 for each key that the buffered changes put down since the previous poll, while that poll's
-// state had it up: a new press, whether the key is still down or up again by now.
-extern std::uint8_t keyWentDown[KEY_COUNT];
-
-extern KeyAction onKeyPress[KEY_COUNT];
-extern KeyAction onKeyRelease[KEY_COUNT];
-extern KeyAction onKeyHeld[KEY_COUNT];
 
 // Takes the keyboard's buffered changes into keyWentDown, then reads its state into keyState: 1
 // after a fresh reading. Without a keyboard device 0, keyState unchanged and keyWentDown clear. A
 // keyboard without a buffer gives no changes, and only the state counts. When the state read
 // fails the keyboard is acquired again for the next poll, keyState and keyWentDown are cleared
 // and 0 returned: that poll sees every key up.
-int ReadKeyboard();
+int ReadKeyboard(InputState& input);
 
 // Reads the keyboard, then for each scan code in ascending order runs its press action if the key
 // went down (in the state or in the changes), its release action if it is up and was down in the
@@ -43,4 +28,4 @@ int ReadKeyboard();
 // next poll, and each press runs its press action once: two presses of one key between two polls
 // count as one, and a held key runs it in its first poll only. A key let go and pressed again
 // between two polls runs its press action again, without a release action.
-void DispatchKeys();
+void DispatchKeys(InputState& input);

@@ -1,5 +1,6 @@
 // The frame loop against the recording window and graphics fakes, the scripted keyboard and a
 // clock that the test advances by hand.
+#include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
 #include "client/core/MatchRecords.h"
 #include "client/graphics/MainWindow.h"
@@ -30,16 +31,14 @@ class FrameLoopTest : public ::testing::Test {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
-        // Process-wide state of the client that an earlier test left behind.
-        windowClassRegistered = false;
-        textures.clear();
         clock.readCounter = [this] { return now; };
         clock.frequency = TICKS_PER_SECOND;
         clock.sleep = [this](std::chrono::milliseconds pause) { sleeps.push_back(pause); };
-        ASSERT_TRUE(CreateMainWindow(windowWidth, windowHeight));
-        ASSERT_TRUE(SelectRenderer());
-        SetUpScene();
-        InitInput(moduleInstance, mainWindow);
+        WindowState& window = run.window;
+        ASSERT_TRUE(CreateMainWindow(window, window.windowWidth, window.windowHeight));
+        ASSERT_TRUE(SelectRenderer(run.device, window.mainWindow));
+        SetUpScene(run.device);
+        InitInput(run.input, window.moduleInstance, window.mainWindow);
         InitZones();
         InitMatchRecords();
         zones[0].pieceType = 5; // the square: its cells are at grid rows 1 and 2, columns 1 and 2
@@ -48,13 +47,13 @@ class FrameLoopTest : public ::testing::Test {
     }
     void TearDown() override {
         ReleaseInput();
-        ReleaseGraphics();
+        ReleaseGraphics(run.device);
     }
 
     // One frame that starts `seconds` after the previous one.
     bool FrameAfter(double seconds) {
         now += static_cast<std::int64_t>(seconds * TICKS_PER_SECOND);
-        return RunFrame(loop, clock);
+        return RunFrame(loop, run, clock);
     }
 
     void ClearChanged() {
@@ -72,6 +71,7 @@ class FrameLoopTest : public ::testing::Test {
     std::int64_t now = 1000 * TICKS_PER_SECOND;
     std::vector<std::chrono::milliseconds> sleeps;
     FrameLoop loop;
+    ClientRun run; // a fresh run's state for each test
 };
 
 TEST_F(FrameLoopTest, StartingMarksPlayAndTheFirstStepComesAfterHalfASecond) {
@@ -178,7 +178,7 @@ TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
 
 TEST_F(FrameLoopTest, ClosingTheWindowLeadsToTheQuitMessageInALaterFrame) {
     WndMessage close;
-    close.window = mainWindow;
+    close.window = run.window.mainWindow;
     close.message = WND_MSG_CLOSE;
     FakeWindowScriptMessage(close);
     ASSERT_TRUE(FrameAfter(0.01));

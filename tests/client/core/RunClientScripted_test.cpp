@@ -36,8 +36,6 @@ class RunClientScripted : public ::testing::Test {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
-        windowClassRegistered = false;
-        textures.clear();
         folder = std::filesystem::temp_directory_path() /
                  ("run_client_scripted_" +
                   std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +

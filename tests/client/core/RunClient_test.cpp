@@ -104,9 +104,6 @@ class RunClientTest : public ::testing::Test {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
-        // Process-wide state of the client that an earlier run left behind.
-        windowClassRegistered = false;
-        textures.clear();
     }
 
     static void ScriptClose() {

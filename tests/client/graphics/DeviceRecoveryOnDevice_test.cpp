@@ -8,6 +8,7 @@
 // which the screen is locked is.
 #include "client/core/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/graphics/Renderer.h"
@@ -20,9 +21,11 @@ namespace {
 std::int64_t counterNow = 0;
 
 TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
-    ASSERT_TRUE(CreateMainWindow(windowWidth, windowHeight));
-    ASSERT_TRUE(SelectRenderer());
-    SetUpScene(); // no image/ here: the quads are drawn untextured
+    WindowState window;
+    DeviceState device;
+    ASSERT_TRUE(CreateMainWindow(window, window.windowWidth, window.windowHeight));
+    ASSERT_TRUE(SelectRenderer(device, window.mainWindow));
+    SetUpScene(device); // no image/ here: the quads are drawn untextured
     viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
     viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
     SetFrameCounter(FrameCounter{[] { return counterNow += 15; }, 1000});
@@ -36,21 +39,21 @@ TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     GfxPresentParams params = WindowedPresentParams();
     ASSERT_EQ(d3dDevice->Reset(&params), GFX_ERR_INVALID_CALL);
 
-    RenderFrame();
-    EXPECT_TRUE(deviceLost) << "Present reports the loss";
-    RenderFrame();
-    EXPECT_TRUE(deviceLost) << "no reset while the default-pool texture is held";
+    RenderFrame(device);
+    EXPECT_TRUE(device.deviceLost) << "Present reports the loss";
+    RenderFrame(device);
+    EXPECT_TRUE(device.deviceLost) << "no reset while the default-pool texture is held";
     EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
 
     held->Release();
-    RenderFrame();
-    EXPECT_TRUE(deviceLost) << "reset; the drawing waits for the next frame";
+    RenderFrame(device);
+    EXPECT_TRUE(device.deviceLost) << "reset; the drawing waits for the next frame";
     EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_OK);
     for (int frame = 0; frame < 3; ++frame) {
-        RenderFrame();
-        EXPECT_FALSE(deviceLost) << "frame " << frame << " after the reset";
+        RenderFrame(device);
+        EXPECT_FALSE(device.deviceLost) << "frame " << frame << " after the reset";
     }
-    ReleaseGraphics();
+    ReleaseGraphics(device);
 }
 
 } // namespace

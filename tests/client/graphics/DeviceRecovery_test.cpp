@@ -3,6 +3,7 @@
 // sets the start-up's states again, and the frame after is the frame of a fresh start-up.
 #include "client/core/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/graphics/Renderer.h"
@@ -50,7 +51,7 @@ std::vector<GfxCall> Join(std::initializer_list<std::vector<GfxCall>> parts) {
 }
 
 // A whole frame of two empty wells after the start banner's time, worldAtStart being what the
-// frame before left in worldMatrix.
+// frame before left in device.worldMatrix.
 std::vector<GfxCall> EmptyWellsFrame(const Matrix& worldAtStart) {
     GfxCall clear = ExpectCall(GfxCallKind::CLEAR, {0, 3, 0x00141414, 0});
     clear.z = 1.0F;
@@ -105,10 +106,8 @@ class DeviceRecoveryTest : public ::testing::Test {
     // A start-up as the client makes it, with three small pictures to load.
     void SetUp() override {
         FakeGfxReset();
-        textures.clear();
-        deviceLost = false;
-        mainWindow = WindowHandle{1};
-        ASSERT_TRUE(InitDirect3D());
+        device = DeviceState{};
+        ASSERT_TRUE(InitDirect3D(device, window));
         FakeGfxClearCalls();
         ScratchFolder folder;
         std::vector<std::uint8_t> grey(2 * 2 * 3, 0x80);
@@ -117,7 +116,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         }
         {
             InFolder here(folder.Path());
-            SetUpScene();
+            SetUpScene(device);
         }
         std::vector<GfxCall> startUp(FakeGfxCalls().begin(), FakeGfxCalls().begin() + 3);
         ExpectCalls(startUp, StartUpStates(), "start-up");
@@ -129,21 +128,21 @@ class DeviceRecoveryTest : public ::testing::Test {
         startBannerShown = true;
     }
     void TearDown() override {
-        textures.clear();
         d3dDevice = nullptr;
         direct3D = nullptr;
-        mainWindow = WindowHandle{};
-        deviceLost = false;
         FakeGfxReset();
     }
 
     // One frame after the start banner's time; the calls it made.
-    static std::vector<GfxCall> Frame(std::int64_t ticks = 5 * TICKS_PER_SECOND) {
+    std::vector<GfxCall> Frame(std::int64_t ticks = 5 * TICKS_PER_SECOND) {
         counterNow += ticks;
         FakeGfxClearCalls();
-        RenderFrame();
+        RenderFrame(device);
         return FakeGfxCalls();
     }
+
+    const WindowHandle window{1};
+    DeviceState device;
 };
 
 // Present reports the loss; the device then answers lost twice, can be reset once, and is fine
@@ -154,7 +153,7 @@ TEST_F(DeviceRecoveryTest, LostDeviceIsResetAndDrawsAsAfterAFreshStartUp) {
     script.cooperativeLevelResults = {LOST, LOST, NOT_RESET, GFX_OK};
 
     ExpectCalls(Frame(), EmptyWellsFrame(IdentityMatrix()), "the frame whose Present fails");
-    EXPECT_TRUE(deviceLost);
+    EXPECT_TRUE(device.deviceLost);
     ExpectCalls(Frame(), {ASK}, "first frame while lost");
     ExpectCalls(Frame(), {ASK}, "second frame while lost");
 
@@ -162,11 +161,11 @@ TEST_F(DeviceRecoveryTest, LostDeviceIsResetAndDrawsAsAfterAFreshStartUp) {
     ExpectCalls(resetFrame, Join({{ASK, RESET}, StartUpStates()}), "the frame that resets");
     ASSERT_GE(resetFrame.size(), 2U);
     ExpectStartUpParams(resetFrame[1].params);
-    EXPECT_TRUE(deviceLost);
+    EXPECT_TRUE(device.deviceLost);
 
     ExpectCalls(Frame(), Join({{ASK}, EmptyWellsFrame(Translation(495, 5))}),
                 "the first frame after the reset");
-    EXPECT_FALSE(deviceLost);
+    EXPECT_FALSE(device.deviceLost);
     ExpectCalls(Frame(), EmptyWellsFrame(Translation(495, 5)), "the frame after that");
 }
 

@@ -14,16 +14,16 @@ class MainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         FakeWindowReset();
-        windowClassRegistered = false;
-        mainWindow = WindowHandle{};
-        moduleInstance = ModuleHandle{};
+        window = WindowState{};
     }
+
+    WindowState window;
 };
 
 // The fake's frame is 3 pixels wide with a 20-pixel caption, so the outer rectangle of the
 // client area (50, 50)-(850, 650) is (47, 27)-(853, 653).
 TEST_F(MainWindow, IsCreatedWithItsClassAtItsPlaceAndShownActive) {
-    ASSERT_TRUE(CreateMainWindow(800, 600));
+    ASSERT_TRUE(CreateMainWindow(window, 800, 600));
     std::vector<std::string> expected = {
         "WndGetModuleHandle()",
         "WndLoadSystemCursor(32512)",
@@ -39,21 +39,21 @@ TEST_F(MainWindow, IsCreatedWithItsClassAtItsPlaceAndShownActive) {
     EXPECT_EQ(FakeWindowCalls(), expected);
     ASSERT_EQ(FakeWindowClasses().size(), 1U);
     EXPECT_EQ(FakeWindowClasses()[0].procedure, &MainWindowProc);
-    EXPECT_EQ(mainWindow.value, 1U);
-    EXPECT_EQ(moduleInstance.value, FAKE_MODULE_HANDLE);
-    EXPECT_TRUE(FakeWindowFind(mainWindow)->visible);
-    EXPECT_EQ(FakeWindowActive().value, mainWindow.value);
+    EXPECT_EQ(window.mainWindow.value, 1U);
+    EXPECT_EQ(window.moduleInstance.value, FAKE_MODULE_HANDLE);
+    EXPECT_TRUE(FakeWindowFind(window.mainWindow)->visible);
+    EXPECT_EQ(FakeWindowActive().value, window.mainWindow.value);
 }
 
 TEST_F(MainWindow, SecondCreationDoesNotRegisterTheClassAgain) {
-    ASSERT_TRUE(CreateMainWindow(800, 600));
+    ASSERT_TRUE(CreateMainWindow(window, 800, 600));
     FakeWindowClearCalls();
-    ASSERT_TRUE(CreateMainWindow(800, 600));
+    ASSERT_TRUE(CreateMainWindow(window, 800, 600));
     for (const std::string& call : FakeWindowCalls()) {
         EXPECT_EQ(call.find("WndRegisterClass"), std::string::npos) << call;
     }
     EXPECT_EQ(FakeWindowStates().size(), 2U);
-    EXPECT_EQ(mainWindow.value, 2U);
+    EXPECT_EQ(window.mainWindow.value, 2U);
 }
 
 TEST_F(MainWindow, FailedRegistrationOrCreationLeavesNoWindow) {
@@ -64,20 +64,20 @@ TEST_F(MainWindow, FailedRegistrationOrCreationLeavesNoWindow) {
     for (const Case& c : {Case{"registration", {true, false}}, Case{"creation", {false, true}}}) {
         SetUp();
         FakeWindowFailuresToReport() = c.failures;
-        EXPECT_FALSE(CreateMainWindow(800, 600)) << c.what;
-        EXPECT_TRUE(mainWindow.IsNull()) << c.what;
-        EXPECT_TRUE(moduleInstance.IsNull()) << c.what;
+        EXPECT_FALSE(CreateMainWindow(window, 800, 600)) << c.what;
+        EXPECT_TRUE(window.mainWindow.IsNull()) << c.what;
+        EXPECT_TRUE(window.moduleInstance.IsNull()) << c.what;
     }
     // A registration that failed is tried again by the next creation.
     SetUp();
     FakeWindowFailuresToReport().registerClass = true;
-    EXPECT_FALSE(CreateMainWindow(800, 600));
+    EXPECT_FALSE(CreateMainWindow(window, 800, 600));
     FakeWindowFailuresToReport().registerClass = false;
-    EXPECT_TRUE(CreateMainWindow(800, 600));
+    EXPECT_TRUE(CreateMainWindow(window, 800, 600));
 }
 
 TEST_F(MainWindow, ProcedureHandlesDestroyAndPaintAndLeavesTheRestToTheDefault) {
-    ASSERT_TRUE(CreateMainWindow(800, 600));
+    ASSERT_TRUE(CreateMainWindow(window, 800, 600));
     struct Case {
         std::uint32_t message;
         std::vector<std::string> calls;
@@ -90,7 +90,7 @@ TEST_F(MainWindow, ProcedureHandlesDestroyAndPaintAndLeavesTheRestToTheDefault) 
     };
     for (const Case& c : cases) {
         FakeWindowClearCalls();
-        EXPECT_EQ(MainWindowProc(mainWindow, c.message, 37, 7), 0);
+        EXPECT_EQ(MainWindowProc(window.mainWindow, c.message, 37, 7), 0);
         EXPECT_EQ(FakeWindowCalls(), c.calls) << "message 0x" << std::hex << c.message;
     }
 }
@@ -99,13 +99,13 @@ TEST_F(MainWindow, ProcedureHandlesDestroyAndPaintAndLeavesTheRestToTheDefault) 
 // its parameters, which destroys the window and so gives the procedure WND_MSG_DESTROY, on which it
 // posts the quit message with code 0; the next peek takes that message.
 TEST_F(MainWindow, ClosingEndsInTheQuitMessage) {
-    ASSERT_TRUE(CreateMainWindow(800, 600));
+    ASSERT_TRUE(CreateMainWindow(window, 800, 600));
     FakeWindowClearCalls();
 
-    EXPECT_EQ(MainWindowProc(mainWindow, WND_MSG_CLOSE, 3, 4), 0);
+    EXPECT_EQ(MainWindowProc(window.mainWindow, WND_MSG_CLOSE, 3, 4), 0);
     EXPECT_EQ(FakeWindowCalls(),
               (std::vector<std::string>{"WndDefaultProc(1, 0x10, 3, 4)", "WndPostQuitMessage(0)"}));
-    EXPECT_TRUE(FakeWindowFind(mainWindow)->destroyed);
+    EXPECT_TRUE(FakeWindowFind(window.mainWindow)->destroyed);
 
     WndMessage message;
     ASSERT_TRUE(WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE));

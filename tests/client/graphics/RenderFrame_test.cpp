@@ -36,15 +36,15 @@ class RenderFrameTest : public ::testing::Test {
         GfxPresentParams params;
         direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
                                GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
-        textures.clear();
+        device = DeviceState{};
         for (const char* name : {"background", "blocks", "state"}) {
             GfxTexture* texture = nullptr;
             d3dDevice->CreateTexture(8, 8, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
                                      &texture);
-            textures.emplace(name, texture);
+            device.textures.emplace(name, texture);
         }
-        viewMatrix = FixedViewMatrix();
-        worldMatrix = IdentityMatrix();
+        device.viewMatrix = FixedViewMatrix();
+        device.worldMatrix = IdentityMatrix();
         viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
         viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
         counterNow = 0;
@@ -54,16 +54,17 @@ class RenderFrameTest : public ::testing::Test {
         FakeGfxClearCalls();
     }
     void TearDown() override {
-        textures.clear();
         d3dDevice = nullptr;
         direct3D = nullptr;
         FakeGfxReset();
     }
 
     // A frame drawn after the start banner's four seconds.
+    DeviceState device;
+
     void RenderLaterFrame() {
         counterNow += 5 * TICKS_PER_SECOND;
-        RenderFrame();
+        RenderFrame(device);
     }
 
     // The calls from the first draw on (after the states every frame sets), up to the switching
@@ -133,7 +134,7 @@ std::vector<GfxCall> Join(std::initializer_list<std::vector<GfxCall>> parts) {
 // Two empty wells after the first four seconds: only the two backgrounds between the fixed
 // states of every frame.
 TEST_F(RenderFrameTest, EmptyWellsFrameIsTheFullSequence) {
-    worldMatrix = Translation(7, 8); // whatever the last frame left
+    device.worldMatrix = Translation(7, 8); // whatever the last frame left
     RenderLaterFrame();
     GfxCall clear = ExpectCall(GfxCallKind::CLEAR, {0, 3, 0x00141414, 0});
     clear.z = 1.0F;
@@ -256,7 +257,7 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
     for (const Frame& frame : frames) {
         counterNow += frame.ticksSincePrevious;
         FakeGfxClearCalls();
-        RenderFrame();
+        RenderFrame(device);
         EXPECT_EQ(CountDraws(STATE), frame.banner ? 1 : 0) << "at " << counterNow << " ticks";
     }
     EXPECT_FALSE(startBannerShown);
@@ -265,7 +266,7 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
 
 TEST_F(RenderFrameTest, FirstFrameFourSecondsAfterTheHandOverShowsNoStartBanner) {
     counterNow = 4 * TICKS_PER_SECOND;
-    RenderFrame();
+    RenderFrame(device);
     EXPECT_EQ(CountDraws(STATE), 0);
     EXPECT_FALSE(startBannerShown);
 }
@@ -285,14 +286,14 @@ TEST_F(RenderFrameTest, HandingTheClockOverStartsTheFourSecondsAgain) {
         SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
         counterNow += c.ticksAfterHandOver;
         FakeGfxClearCalls();
-        RenderFrame();
+        RenderFrame(device);
         EXPECT_EQ(CountDraws(STATE), c.banner ? 1 : 0)
             << c.ticksBeforeHandOver << " ticks before, " << c.ticksAfterHandOver << " after";
     }
     SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
     counterNow += 15;
     FakeGfxClearCalls();
-    RenderFrame();
+    RenderFrame(device);
     EXPECT_EQ(CountDraws(STATE), 0) << "a banner that has gone comes back";
 }
 
@@ -303,8 +304,8 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
     reads = 0;
     SetFrameCounter(FrameCounter{[] { return 1000 * reads++; }, TICKS_PER_SECOND});
     elapsedSeconds = 0.0F;
-    RenderFrame(); // reads 1000 (adds 1 s), then 2000
-    RenderFrame(); // reads 3000 (adds 1 s), then 4000
+    RenderFrame(device); // reads 1000 (adds 1 s), then 2000
+    RenderFrame(device); // reads 3000 (adds 1 s), then 4000
     EXPECT_EQ(elapsedSeconds, 2.0F);
     EXPECT_EQ(lastFrameCount, 4000);
 }
@@ -312,14 +313,14 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
 TEST_F(RenderFrameTest, StartBannerComesUnderTheResultBannerWhenDecidedEarly) {
     viewMatch.records[0].result = ZONE_WON;
     counterNow += 100;
-    RenderFrame();
+    RenderFrame(device);
     ExpectCalls(DrawingCalls(),
                 Join({WellBackground(0), WellBackground(490), Banner(startBannerQuad, 25),
                       Banner(winnerBannerQuad, 25), Banner(loserBannerQuad, 525)}));
 }
 
 TEST_F(RenderFrameTest, NameWithoutTextureDrawsWithNoTextureBound) {
-    textures["background"] = nullptr;
+    device.textures["background"] = nullptr;
     RenderLaterFrame();
     std::vector<GfxCall> drawing = DrawingCalls();
     ASSERT_GE(drawing.size(), 2U);

@@ -1,4 +1,5 @@
 // The choice of the renderer and the life of the device against the recording graphics fake.
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 #include "platform/fake/RecordingGraphics.h"
@@ -18,10 +19,12 @@ class Renderer : public ::testing::Test {
         FakeGfxReset();
         direct3D = nullptr;
         d3dDevice = nullptr;
-        presentParams = GfxPresentParams{};
-        rendererName[0] = '\0';
-        mainWindow = FOCUS_WINDOW;
+        device = DeviceState{};
+        window = FOCUS_WINDOW;
     }
+
+    DeviceState device;
+    WindowHandle window = FOCUS_WINDOW;
 
     static std::vector<GfxCall> CallsOf(GfxCallKind kind) {
         std::vector<GfxCall> found;
@@ -54,14 +57,14 @@ void ExpectWindowedParams(const GfxPresentParams& params) {
 }
 
 TEST_F(Renderer, SelectRendererCopiesTheNameAndCreatesTheDevice) {
-    EXPECT_TRUE(SelectRenderer());
-    EXPECT_STREQ(rendererName, "dx9");
+    EXPECT_TRUE(SelectRenderer(device, window));
+    EXPECT_STREQ(device.rendererName, "dx9");
     EXPECT_NE(direct3D, nullptr);
     EXPECT_NE(d3dDevice, nullptr);
     ASSERT_GE(FakeGfxCalls().size(), 1U);
     EXPECT_EQ(FakeGfxCalls()[0].kind, GfxCallKind::CREATE_SYSTEM);
     EXPECT_EQ(FakeGfxCalls()[0].args, std::vector<std::uint32_t>{32});
-    ExpectWindowedParams(presentParams);
+    ExpectWindowedParams(device.presentParams);
 }
 
 // Hardware with hardware, mixed and software vertex processing, then the reference device; the
@@ -72,7 +75,7 @@ TEST_F(Renderer, DeviceAttemptsComeInOrderWithTheSameParameters) {
     for (std::size_t failures = 0; failures <= 4; ++failures) {
         SetUp();
         FakeGfxScriptToFollow().createDeviceResults.assign(failures, GFX_ERR_NOT_AVAILABLE);
-        bool made = InitDirect3D();
+        bool made = InitDirect3D(device, window);
         EXPECT_EQ(made, failures < 4) << failures << " failures";
         EXPECT_EQ(d3dDevice != nullptr, failures < 4) << failures << " failures";
         std::vector<GfxCall> tried = CallsOf(GfxCallKind::CREATE_DEVICE);
@@ -87,15 +90,15 @@ TEST_F(Renderer, DeviceAttemptsComeInOrderWithTheSameParameters) {
 
 TEST_F(Renderer, NoGraphicsSystemMeansNoDeviceAttempt) {
     FakeGfxScriptToFollow().failCreateSystem = true;
-    EXPECT_FALSE(SelectRenderer());
+    EXPECT_FALSE(SelectRenderer(device, window));
     EXPECT_EQ(direct3D, nullptr);
     EXPECT_TRUE(CallsOf(GfxCallKind::CREATE_DEVICE).empty());
 }
 
 // Without a window (its creation failed) every attempt fails, and the start-up ends.
 TEST_F(Renderer, NoWindowMakesEveryAttemptFail) {
-    mainWindow = WindowHandle{};
-    EXPECT_FALSE(SelectRenderer());
+    window = WindowHandle{};
+    EXPECT_FALSE(SelectRenderer(device, window));
     EXPECT_EQ(CallsOf(GfxCallKind::CREATE_DEVICE).size(), 4U);
     EXPECT_NE(direct3D, nullptr); // kept on this path
 }
@@ -114,23 +117,23 @@ TEST_F(Renderer, OnlyDx9InAnyCaseCreatesADevice) {
     };
     for (const Case& c : cases) {
         SetUp();
-        EXPECT_EQ(SelectRendererNamed(c.name), c.ready) << c.name;
-        EXPECT_STREQ(rendererName, c.nameAfter) << c.name;
+        EXPECT_EQ(SelectRendererNamed(device, window, c.name), c.ready) << c.name;
+        EXPECT_STREQ(device.rendererName, c.nameAfter) << c.name;
         EXPECT_EQ(d3dDevice != nullptr, c.ready) << c.name;
         EXPECT_EQ(CallsOf(GfxCallKind::CREATE_SYSTEM).size(), c.ready ? 1U : 0U) << c.name;
     }
 }
 
 TEST_F(Renderer, ReleaseGivesBackTheDeviceThenTheSystem) {
-    ASSERT_TRUE(SelectRenderer());
-    GfxDevice* device = d3dDevice;
+    ASSERT_TRUE(SelectRenderer(device, window));
+    GfxDevice* made = d3dDevice;
     GfxSystem* system = direct3D;
     FakeGfxClearCalls();
-    ReleaseGraphics();
+    ReleaseGraphics(device);
     ASSERT_EQ(FakeGfxCalls().size(), 2U);
     EXPECT_EQ(FakeGfxCalls()[0].kind, GfxCallKind::DEVICE_RELEASE);
     EXPECT_EQ(FakeGfxCalls()[1].kind, GfxCallKind::SYSTEM_RELEASE);
-    EXPECT_EQ(FakeGfxReferences(device), 0U);
+    EXPECT_EQ(FakeGfxReferences(made), 0U);
     EXPECT_EQ(FakeGfxReferences(system), 0U);
     EXPECT_EQ(d3dDevice, nullptr);
     EXPECT_EQ(direct3D, nullptr);
@@ -138,18 +141,18 @@ TEST_F(Renderer, ReleaseGivesBackTheDeviceThenTheSystem) {
 
 TEST_F(Renderer, ReleaseAfterFailedAttemptsGivesBackTheSystemOnly) {
     FakeGfxScriptToFollow().createDeviceResults.assign(4, GFX_ERR_NOT_AVAILABLE);
-    ASSERT_FALSE(SelectRenderer());
+    ASSERT_FALSE(SelectRenderer(device, window));
     FakeGfxClearCalls();
-    ReleaseGraphics();
+    ReleaseGraphics(device);
     ASSERT_EQ(FakeGfxCalls().size(), 1U);
     EXPECT_EQ(FakeGfxCalls()[0].kind, GfxCallKind::SYSTEM_RELEASE);
 }
 
 TEST_F(Renderer, ReleaseUnderAnotherRendererNameReleasesNothing) {
-    ASSERT_TRUE(SelectRenderer());
-    std::strcpy(rendererName, "opengl");
+    ASSERT_TRUE(SelectRenderer(device, window));
+    std::strcpy(device.rendererName, "opengl");
     FakeGfxClearCalls();
-    ReleaseGraphics();
+    ReleaseGraphics(device);
     EXPECT_TRUE(FakeGfxCalls().empty());
     EXPECT_NE(d3dDevice, nullptr);
 }

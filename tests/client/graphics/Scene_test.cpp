@@ -1,4 +1,5 @@
 // The fixed scene: its matrices, and the set-up calls and registry against the recording device.
+#include "client/graphics/DeviceState.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
@@ -42,27 +43,28 @@ class SetUpSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         FakeGfxReset();
-        textures.clear();
+        device = DeviceState{};
         direct3D = GfxCreateSystem(GFX_SDK_VERSION);
         GfxPresentParams params;
         direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
                                GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
-        worldMatrix = Translation(1, 2);
+        device.worldMatrix = Translation(1, 2);
         FakeGfxClearCalls();
     }
     void TearDown() override {
-        textures.clear();
         d3dDevice = nullptr;
         direct3D = nullptr;
         FakeGfxReset();
     }
+
+    DeviceState device;
 };
 
 // In a folder without image/ every load fails; the three names are registered all the same.
 TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
     ScratchFolder empty;
     InFolder here(empty.Path());
-    EXPECT_TRUE(SetUpScene());
+    EXPECT_TRUE(SetUpScene(device));
     std::vector<GfxCall> expected = {
         ExpectTransform(GfxTransformState::TS_PROJECTION, MakeOrthoProjection(800, 600, 1, 100)),
         ExpectRenderState(GfxRenderState::RS_LIGHTING, 0),
@@ -73,12 +75,12 @@ TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
         EXPECT_TRUE(SameCall(FakeGfxCalls()[i], expected[i]))
             << DescribeCalls(FakeGfxCalls(), expected);
     }
-    EXPECT_EQ(viewMatrix, FixedViewMatrix());
-    EXPECT_EQ(worldMatrix, IdentityMatrix());
-    ASSERT_EQ(textures.size(), 3U);
+    EXPECT_EQ(device.viewMatrix, FixedViewMatrix());
+    EXPECT_EQ(device.worldMatrix, IdentityMatrix());
+    ASSERT_EQ(device.textures.size(), 3U);
     for (const char* name : {"background", "blocks", "state"}) {
-        ASSERT_EQ(textures.count(name), 1U) << name;
-        EXPECT_EQ(textures.at(name), nullptr) << name;
+        ASSERT_EQ(device.textures.count(name), 1U) << name;
+        EXPECT_EQ(device.textures.at(name), nullptr) << name;
     }
 }
 
@@ -88,7 +90,7 @@ TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
     folder.Write("image/blocks.bmp", MakeBmp(8, 1, 24, std::vector<std::uint8_t>(24, 2)));
     folder.Write("image/state.bmp", MakeBmp(1, 3, 32, std::vector<std::uint8_t>(12, 3)));
     InFolder here(folder.Path());
-    SetUpScene();
+    SetUpScene(device);
     std::vector<std::vector<std::uint32_t>> created;
     for (const GfxCall& call : FakeGfxCalls()) {
         if (call.kind == GfxCallKind::CREATE_TEXTURE) {
@@ -96,9 +98,9 @@ TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
         }
     }
     EXPECT_EQ(created, (std::vector<std::vector<std::uint32_t>>{{3, 1}, {8, 1}, {1, 3}}));
-    EXPECT_EQ(FakeGfxTextureSerial(FindTexture("background")), 1);
-    EXPECT_EQ(FakeGfxTextureSerial(FindTexture("blocks")), 2);
-    EXPECT_EQ(FakeGfxTextureSerial(FindTexture("state")), 3);
+    EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "background")), 1);
+    EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "blocks")), 2);
+    EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "state")), 3);
 }
 
 } // namespace

@@ -48,14 +48,14 @@ class ControlsTest : public InputFixture {
         InputFixture::SetUp();
         InitZones();
         InitMatchRecords();
-        ASSERT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 1);
+        ASSERT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
     }
 
     PollOutcome Poll(const ScriptedKeyboardRead& read) {
         scriptedInput.keyboardReads.push_back(read);
         ClearOwnChanged();
-        PollControls();
-        return {stepDx, stepDrop, stepRotate, OwnChanged()};
+        PollControls(input);
+        return {input.stepDx, input.stepDrop, input.stepRotate, OwnChanged()};
     }
 };
 
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EdgeCase>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(ControlsTest, KeyDownAtTheFirstPollActsOnce) {
-    // prevKeyState starts all up, so a key already down is a press.
+    // input.prevKeyState starts all up, so a key already down is a press.
     EXPECT_EQ(Poll(KeysDown({SCAN_RIGHT})), RIGHT);
     EXPECT_EQ(Poll(KeysDown({SCAN_RIGHT})), NOTHING);
 }
@@ -164,18 +164,18 @@ TEST_F(ControlsTest, EnterAsksForTheNextMatchOnlyWhenDecided) {
         {"lost, space", ZONE_LOST, SCAN_SPACE, false},
     };
     for (const auto& c : cases) {
-        playAgainRequested = false;
+        input.playAgainRequested = false;
         {
             std::lock_guard<std::mutex> hold(matchLock);
             StoreOwnResult(c.result);
         }
         Zone before = zones[0];
         EXPECT_EQ(Poll(KeysDown({c.key})), NOTHING) << c.name;
-        EXPECT_EQ(playAgainRequested, c.asked) << c.name;
+        EXPECT_EQ(input.playAgainRequested, c.asked) << c.name;
         EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0) << c.name;
         Poll(NONE);
     }
-    playAgainRequested = false;
+    input.playAgainRequested = false;
 }
 
 TEST_F(ControlsTest, OtherKeysLeaveTheZone) {
@@ -185,13 +185,13 @@ TEST_F(ControlsTest, OtherKeysLeaveTheZone) {
 }
 
 TEST_F(ControlsTest, BindsOnlyPressActions) {
-    PollControls();
+    PollControls(input);
     for (int key = 0; key < KEY_COUNT; ++key) {
         bool bound = key == SCAN_LEFT || key == SCAN_RIGHT || key == SCAN_UP || key == SCAN_DOWN ||
                      key == SCAN_RETURN || key == SCAN_NUMPADENTER;
-        EXPECT_EQ(onKeyPress[key] != nullptr, bound) << key;
-        EXPECT_EQ(onKeyRelease[key], nullptr) << key;
-        EXPECT_EQ(onKeyHeld[key], nullptr) << key;
+        EXPECT_EQ(input.onKeyPress[key] != nullptr, bound) << key;
+        EXPECT_EQ(input.onKeyRelease[key], nullptr) << key;
+        EXPECT_EQ(input.onKeyHeld[key], nullptr) << key;
     }
 }
 

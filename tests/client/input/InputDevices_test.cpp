@@ -33,13 +33,13 @@ Calls Plus(Calls calls, const Calls& more) {
     return calls;
 }
 
-void Nothing() {}
+void Nothing(InputState& /*input*/) {}
 
 class InitInputTest : public InputFixture {};
 class ReleaseInputTest : public InputFixture {};
 
 TEST_F(InitInputTest, WithoutControllerOpensKeyboardAndMouseAndSucceeds) {
-    EXPECT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 1);
+    EXPECT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
     EXPECT_THAT(scriptedInputCalls, ElementsAreArray(SET_UP_TO_ENUMERATION));
     EXPECT_NE(directInput, nullptr);
     EXPECT_NE(keyboardDevice, nullptr);
@@ -49,7 +49,7 @@ TEST_F(InitInputTest, WithoutControllerOpensKeyboardAndMouseAndSucceeds) {
 
 TEST_F(InitInputTest, KeepsTheFirstControllerThatOpens) {
     scriptedInput.controllers = {INPUT_DEVICE_NOT_REGISTERED, INPUT_OK, INPUT_OK};
-    EXPECT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 1);
+    EXPECT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
     EXPECT_THAT(scriptedInputCalls, ElementsAreArray(Plus(SET_UP_TO_ENUMERATION,
                                                           {
                                                               "CreateDevice controller0",
@@ -63,7 +63,7 @@ TEST_F(InitInputTest, KeepsTheFirstControllerThatOpens) {
 
 TEST_F(InitInputTest, NoControllerThatOpensLeavesItNull) {
     scriptedInput.controllers = {INPUT_FAILED};
-    EXPECT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 1);
+    EXPECT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
     EXPECT_THAT(scriptedInputCalls,
                 ElementsAreArray(Plus(SET_UP_TO_ENUMERATION, {"CreateDevice controller0"})));
     EXPECT_EQ(controllerDevice, nullptr);
@@ -88,7 +88,7 @@ TEST_P(InitInputFailureTest, StopsAtTheFailingStepAndKeepsWhatIsOpen) {
     const InitFailure& failure = GetParam();
     scriptedInput.*failure.step = INPUT_FAILED;
     scriptedInput.controllers = {INPUT_OK};
-    EXPECT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 0);
+    EXPECT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 0);
     Calls expected(SET_UP_TO_ENUMERATION.begin(),
                    SET_UP_TO_ENUMERATION.begin() + static_cast<std::ptrdiff_t>(failure.callsMade));
     EXPECT_THAT(scriptedInputCalls, ElementsAreArray(expected));
@@ -107,21 +107,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<InitFailure>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(InitInputTest, EmptiesTheKeyTablesFirst) {
-    onKeyPress[SCAN_LEFT] = Nothing;
-    onKeyRelease[SCAN_A] = Nothing;
-    onKeyHeld[0] = Nothing;
+    input.onKeyPress[SCAN_LEFT] = Nothing;
+    input.onKeyRelease[SCAN_A] = Nothing;
+    input.onKeyHeld[0] = Nothing;
     scriptedInput.createResult = INPUT_FAILED;
-    InitInput(TEST_MODULE, TEST_WINDOW);
+    InitInput(input, TEST_MODULE, TEST_WINDOW);
     for (int key = 0; key < KEY_COUNT; ++key) {
-        ASSERT_EQ(onKeyPress[key], nullptr) << key;
-        ASSERT_EQ(onKeyRelease[key], nullptr) << key;
-        ASSERT_EQ(onKeyHeld[key], nullptr) << key;
+        ASSERT_EQ(input.onKeyPress[key], nullptr) << key;
+        ASSERT_EQ(input.onKeyRelease[key], nullptr) << key;
+        ASSERT_EQ(input.onKeyHeld[key], nullptr) << key;
     }
 }
 
 TEST_F(ReleaseInputTest, UnacquiresAllThenReleasesAllMouseFirst) {
     scriptedInput.controllers = {INPUT_OK};
-    InitInput(TEST_MODULE, TEST_WINDOW);
+    InitInput(input, TEST_MODULE, TEST_WINDOW);
     scriptedInputCalls.clear();
     EXPECT_EQ(ReleaseInput(), 1);
     EXPECT_THAT(scriptedInputCalls,
@@ -135,7 +135,7 @@ TEST_F(ReleaseInputTest, UnacquiresAllThenReleasesAllMouseFirst) {
 }
 
 TEST_F(ReleaseInputTest, SkipsMissingDevices) {
-    InitInput(TEST_MODULE, TEST_WINDOW);
+    InitInput(input, TEST_MODULE, TEST_WINDOW);
     scriptedInputCalls.clear();
     EXPECT_EQ(ReleaseInput(), 1);
     EXPECT_THAT(scriptedInputCalls,
@@ -149,7 +149,7 @@ TEST_F(ReleaseInputTest, SkipsMissingDevices) {
 
 TEST_F(ReleaseInputTest, AfterAFailedSetUpReleasesWhatWasOpened) {
     scriptedInput.mouseResult = INPUT_FAILED;
-    InitInput(TEST_MODULE, TEST_WINDOW);
+    InitInput(input, TEST_MODULE, TEST_WINDOW);
     scriptedInputCalls.clear();
     EXPECT_EQ(ReleaseInput(), 1);
     EXPECT_THAT(scriptedInputCalls,

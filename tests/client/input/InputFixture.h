@@ -1,15 +1,12 @@
 #pragma once
-// Starts every input test from the state of a fresh process: a default script, an empty record,
-// both key states all up, and no device left open.
+// Starts every input test from the state of a fresh run: a default script, an empty record, a
+// fresh InputState (both key states all up, no action bound), and no device left open.
 
 #include "client/input/InputDevices.h"
 #include "client/input/KeyDispatch.h"
 #include "platform/fake/ScriptedInput.h"
 
 #include <gtest/gtest.h>
-
-#include <algorithm>
-#include <iterator>
 
 constexpr ModuleHandle TEST_MODULE{11};
 constexpr WindowHandle TEST_WINDOW{7};
@@ -19,9 +16,10 @@ class InputFixture : public ::testing::Test {
     void SetUp() override {
         ReleaseInput();
         ResetScriptedInput();
-        std::fill(std::begin(keyState), std::end(keyState), std::uint8_t{0});
-        std::fill(std::begin(prevKeyState), std::end(prevKeyState), std::uint8_t{0});
+        input = InputState{};
     }
 
     void TearDown() override { ReleaseInput(); }
+
+    InputState input;
 };

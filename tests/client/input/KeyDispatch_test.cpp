@@ -15,16 +15,16 @@ namespace {
 std::vector<std::string> actionLog;
 
 template <char KIND, int KEY>
-void LogAction() {
+void LogAction(InputState& /*input*/) {
     actionLog.push_back(std::string(1, KIND) + std::to_string(KEY));
 }
 
 // Binds press (P), release (R) and held (H) actions to a key.
 template <int KEY>
-void BindAll() {
-    onKeyPress[KEY] = LogAction<'P', KEY>;
-    onKeyRelease[KEY] = LogAction<'R', KEY>;
-    onKeyHeld[KEY] = LogAction<'H', KEY>;
+void BindAll(InputState& input) {
+    input.onKeyPress[KEY] = LogAction<'P', KEY>;
+    input.onKeyRelease[KEY] = LogAction<'R', KEY>;
+    input.onKeyHeld[KEY] = LogAction<'H', KEY>;
 }
 
 class KeyDispatchTest : public InputFixture {
@@ -32,20 +32,20 @@ class KeyDispatchTest : public InputFixture {
     void SetUp() override {
         InputFixture::SetUp();
         actionLog.clear();
-        ASSERT_EQ(InitInput(TEST_MODULE, TEST_WINDOW), 1);
+        ASSERT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
         scriptedInputCalls.clear();
     }
 
     std::vector<std::string> Poll(const ScriptedKeyboardRead& read) {
         scriptedInput.keyboardReads.push_back(read);
         actionLog.clear();
-        DispatchKeys();
+        DispatchKeys(input);
         return actionLog;
     }
 };
 
 TEST_F(KeyDispatchTest, PressAndHeldOnTheFirstPollHeldAfterReleaseAtTheEnd) {
-    BindAll<SCAN_A>();
+    BindAll<SCAN_A>(input);
     EXPECT_THAT(Poll(KeysDown({SCAN_A})), ElementsAre("P30", "H30"));
     EXPECT_THAT(Poll(KeysDown({SCAN_A})), ElementsAre("H30"));
     EXPECT_THAT(Poll(KeysDown({SCAN_A})), ElementsAre("H30"));
@@ -54,36 +54,36 @@ TEST_F(KeyDispatchTest, PressAndHeldOnTheFirstPollHeldAfterReleaseAtTheEnd) {
 }
 
 TEST_F(KeyDispatchTest, KeysInAscendingOrderEachWithAllThreeTests) {
-    BindAll<SCAN_A>();    // 30
-    BindAll<SCAN_S>();    // 31
-    BindAll<SCAN_LEFT>(); // 203
+    BindAll<SCAN_A>(input);    // 30
+    BindAll<SCAN_S>(input);    // 31
+    BindAll<SCAN_LEFT>(input); // 203
     Poll(KeysDown({SCAN_S}));
     EXPECT_THAT(Poll(KeysDown({SCAN_LEFT, SCAN_A})),
                 ElementsAre("P30", "H30", "R31", "P203", "H203"));
 }
 
 TEST_F(KeyDispatchTest, AnyNonZeroByteCountsAsDown) {
-    BindAll<SCAN_UP>();
+    BindAll<SCAN_UP>(input);
     ScriptedKeyboardRead read;
     read.keys[SCAN_UP] = 0x01;
     EXPECT_THAT(Poll(read), ElementsAre("P200", "H200"));
 }
 
 TEST_F(KeyDispatchTest, AFailedReadIsAPollWithEveryKeyUp) {
-    BindAll<SCAN_DOWN>();
+    BindAll<SCAN_DOWN>(input);
     Poll(KeysDown({SCAN_DOWN}));
     EXPECT_THAT(Poll(FailedRead(INPUT_NOT_ACQUIRED)), ElementsAre("R208"));
     EXPECT_THAT(Poll(KeysDown({SCAN_DOWN})), ElementsAre("P208", "H208"));
 }
 
 TEST_F(KeyDispatchTest, WithoutKeyboardNothingIsReadAndNothingRuns) {
-    BindAll<SCAN_A>();
+    BindAll<SCAN_A>(input);
     keyboardDevice->Release();
     keyboardDevice = nullptr;
     scriptedInputCalls.clear();
-    keyState[SCAN_A] = 0x80; // left unchanged by the read, as nothing can fill it
-    EXPECT_EQ(ReadKeyboard(), 0);
-    EXPECT_EQ(keyState[SCAN_A], 0x80);
+    input.keyState[SCAN_A] = 0x80; // left unchanged by the read, as nothing can fill it
+    EXPECT_EQ(ReadKeyboard(input), 0);
+    EXPECT_EQ(input.keyState[SCAN_A], 0x80);
     EXPECT_THAT(scriptedInputCalls, ElementsAre());
 }
 
@@ -107,7 +107,7 @@ void PrintTo(const TapCase& param, std::ostream* out) {
 class KeyChangesTest : public KeyDispatchTest, public ::testing::WithParamInterface<TapCase> {};
 
 TEST_P(KeyChangesTest, EachPressRunsItsPressActionOnce) {
-    BindAll<SCAN_A>();
+    BindAll<SCAN_A>(input);
     const std::vector<ChangePoll>& polls = GetParam().polls;
     for (std::size_t poll = 0; poll < polls.size(); ++poll) {
         scriptedInput.keyboardChanges.push_back(polls[poll].changes);
@@ -174,7 +174,7 @@ TEST_F(KeyDispatchTest, ChangesAreAskedForUpToTheBufferSizeAndAFullReadAsksAgain
         full.changes.push_back(i % 2 == 0 ? WentDown(SCAN_S) : WentUp(SCAN_S));
     }
     scriptedInput.keyboardChanges = {full, Changes({WentDown(SCAN_A), WentUp(SCAN_A)})};
-    BindAll<SCAN_A>();
+    BindAll<SCAN_A>(input);
     EXPECT_THAT(Poll(A_UP), ElementsAre("P30", "R30"));
     EXPECT_THAT(scriptedInputCalls,
                 ElementsAre("GetDeviceData keyboard 64", "GetDeviceData keyboard 64",
@@ -183,9 +183,9 @@ TEST_F(KeyDispatchTest, ChangesAreAskedForUpToTheBufferSizeAndAFullReadAsksAgain
 
 TEST_F(KeyDispatchTest, AFreshReadingReturnsOneAndTheState) {
     scriptedInput.keyboardReads.push_back(KeysDown({SCAN_RIGHT}));
-    EXPECT_EQ(ReadKeyboard(), 1);
-    EXPECT_EQ(keyState[SCAN_RIGHT], 0x80);
-    EXPECT_EQ(keyState[SCAN_LEFT], 0);
+    EXPECT_EQ(ReadKeyboard(input), 1);
+    EXPECT_EQ(input.keyState[SCAN_RIGHT], 0x80);
+    EXPECT_EQ(input.keyState[SCAN_LEFT], 0);
     EXPECT_THAT(scriptedInputCalls,
                 ElementsAre("GetDeviceData keyboard 64", "GetDeviceState keyboard 256"));
 }
@@ -208,13 +208,13 @@ TEST_P(ReadKeyboardReacquireTest, RetriesOnlyWhileTheInputIsLost) {
     scriptedInput.keyboardAcquires.assign(reacquire.acquireResults.begin(),
                                           reacquire.acquireResults.end());
     scriptedInput.keyboardReads.push_back(FailedRead(INPUT_LOST));
-    std::fill(std::begin(keyState), std::end(keyState), std::uint8_t{0x80});
+    std::fill(std::begin(input.keyState), std::end(input.keyState), std::uint8_t{0x80});
 
-    EXPECT_EQ(ReadKeyboard(), 0);
+    EXPECT_EQ(ReadKeyboard(input), 0);
     EXPECT_EQ(ScriptedCallsNamed("Acquire").size(), reacquire.acquireCalls);
     // The state is not read again in the same poll, even after a successful Acquire.
     EXPECT_EQ(ScriptedCallsNamed("GetDeviceState").size(), 1U);
-    EXPECT_THAT(keyState, Each(0));
+    EXPECT_THAT(input.keyState, Each(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Reacquire>& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(KeyDispatchTest, TheNextPollAfterAReacquireReadsNormally) {
-    BindAll<SCAN_LEFT>();
+    BindAll<SCAN_LEFT>(input);
     Poll(KeysDown({SCAN_LEFT}));
     EXPECT_THAT(Poll(FailedRead(INPUT_LOST)), ElementsAre("R203"));
     EXPECT_THAT(Poll(KeysDown({SCAN_LEFT})), ElementsAre("P203", "H203"));

@@ -27,8 +27,9 @@ std::int32_t TakeOwnChanged() {
     return changed;
 }
 
-bool AllKeysUp() {
-    return std::all_of(std::begin(keyState), std::end(keyState), [](auto b) { return b == 0; });
+bool AllKeysUp(const InputState& input) {
+    return std::all_of(std::begin(input.keyState), std::end(input.keyState),
+                       [](auto b) { return b == 0; });
 }
 
 class SdlPollControlsTest : public ::testing::Test {
@@ -40,11 +41,10 @@ class SdlPollControlsTest : public ::testing::Test {
         ASSERT_FALSE(window.IsNull());
         ASSERT_FALSE(other.IsNull());
         ASSERT_TRUE(FocusWindow(window));
-        std::fill(std::begin(keyState), std::end(keyState), std::uint8_t{0});
-        std::fill(std::begin(prevKeyState), std::end(prevKeyState), std::uint8_t{0});
+        input = InputState{};
         InitZones();
         InitMatchRecords();
-        ASSERT_EQ(InitInput(WndGetModuleHandle(), window), 1);
+        ASSERT_EQ(InitInput(input, WndGetModuleHandle(), window), 1);
         EXPECT_EQ(controllerDevice, nullptr);
         TakeOwnChanged();
     }
@@ -57,9 +57,9 @@ class SdlPollControlsTest : public ::testing::Test {
 
     // Polls like the frame loop until the left arrow acts; whether it did in time.
     bool PollUntilMovedLeft() {
-        return PumpUntil([] {
-            PollControls();
-            return stepDx == -1;
+        return PumpUntil([this] {
+            PollControls(input);
+            return input.stepDx == -1;
         });
     }
 
@@ -67,14 +67,15 @@ class SdlPollControlsTest : public ::testing::Test {
     void PollExpectingNothing(int polls) {
         for (int poll = 0; poll < polls; ++poll) {
             PumpMessages();
-            PollControls();
-            EXPECT_EQ(stepDx | stepDrop | stepRotate, 0) << "poll " << poll;
+            PollControls(input);
+            EXPECT_EQ(input.stepDx | input.stepDrop | input.stepRotate, 0) << "poll " << poll;
             EXPECT_EQ(TakeOwnChanged(), 0) << "poll " << poll;
         }
     }
 
     WindowHandle window;
     WindowHandle other;
+    InputState input;
 };
 
 TEST_F(SdlPollControlsTest, AHeldKeyActsOnceAndAgainAfterTheWindowComesBack) {
@@ -86,7 +87,7 @@ TEST_F(SdlPollControlsTest, AHeldKeyActsOnceAndAgainAfterTheWindowComesBack) {
 
     ASSERT_TRUE(FocusWindow(other));
     PollExpectingNothing(HELD_POLLS);
-    EXPECT_TRUE(AllKeysUp());
+    EXPECT_TRUE(AllKeysUp(input));
     EXPECT_EQ(zones[0].column, START_COLUMN - 1);
 
     // The first poll back in the foreground acquires the keyboard and sees nothing; a later one
@@ -105,16 +106,16 @@ TEST_F(SdlPollControlsTest, EachArrowKeyPressActsOnce) {
     for (const char* key : {"Right", "Up", "Down"}) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(SendWithXdotool(std::string("keydown ") + key));
-        EXPECT_TRUE(PumpUntil([] {
-            PollControls();
-            return (stepDx | stepDrop | stepRotate) != 0;
+        EXPECT_TRUE(PumpUntil([this] {
+            PollControls(input);
+            return (input.stepDx | input.stepDrop | input.stepRotate) != 0;
         }));
         EXPECT_EQ(TakeOwnChanged(), 1);
         PollExpectingNothing(3);
         ASSERT_TRUE(SendWithXdotool(std::string("keyup ") + key));
-        EXPECT_TRUE(PumpUntil([] {
-            PollControls();
-            return AllKeysUp();
+        EXPECT_TRUE(PumpUntil([this] {
+            PollControls(input);
+            return AllKeysUp(input);
         }));
         EXPECT_EQ(TakeOwnChanged(), 0);
     }
