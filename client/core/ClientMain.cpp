@@ -21,9 +21,9 @@
 
 namespace {
 
-void Shutdown(const ClientRun& run) {
+void Shutdown(ClientRun& run) {
     ReleaseInput();
-    StopNetworkThread();
+    StopNetworkThread(run.network);
     NetClose(serverSocket);
     NetCleanup();
     ReleaseGraphics(run.device);
@@ -31,7 +31,7 @@ void Shutdown(const ClientRun& run) {
 
 // Awaits the start word. Returns the exit status when the start-up must end, or -1 to go on;
 // *pending tells whether the match starts without the start word.
-int TakeStartWord(const ClientRun& run, const ClientClock& clock, std::chrono::milliseconds wait,
+int TakeStartWord(ClientRun& run, const ClientClock& clock, std::chrono::milliseconds wait,
                   bool* pending) {
     const StartWordOutcome outcome = ReceiveStartWord(serverSocket, clock, wait);
     *pending = outcome == StartWordOutcome::NOT_IN_TIME;
@@ -86,7 +86,7 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     if (status >= 0) {
         return status;
     }
-    StartNetworkThread(&sharedMatch, startWordPending, clock.sleep);
+    StartNetworkThread(run.network, &sharedMatch, startWordPending, clock.sleep);
     FrameLoop loop;
     StartFrameLoop(loop, clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the

@@ -1,18 +1,21 @@
 #pragma once
-// What one run of the client keeps on its main thread from start-up to shutdown, apart from the
-// match records (MatchRecords.h), the zones (Zone.h), the server's socket (ServerLink.h) and the
-// platform's device and input objects, which are process-wide.
+// What one run of the client keeps from start-up to shutdown, apart from the match records
+// (MatchRecords.h), the zones (Zone.h), the server's socket (ServerLink.h) and the platform's
+// device and input objects, which are process-wide.
 //
-// RunClient makes one ClientRun at its start and hands its parts to the subsystems: the window to
-// CreateMainWindow, the device to the graphics calls, the input to the input calls. A fresh one is
-// the state of a fresh process; a test starts from one the same way.
+// RunClient makes one ClientRun on the main thread's stack at its start and hands its parts to the
+// subsystems: the window to CreateMainWindow, the device to the graphics calls, the input to the
+// input calls, the network thread to its start and stop. A fresh one is the state of a fresh
+// process; a test starts from one the same way.
 
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"
 #include "client/input/InputState.h"
+#include "client/net/NetworkThread.h"
 
 struct ClientRun {
     WindowState window;
     DeviceState device; // the graphics device's state: set up by SelectRenderer and SetUpScene
     InputState input;
+    NetworkThread network; // started after the handshake, stopped first at shutdown
 };

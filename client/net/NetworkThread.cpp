@@ -3,22 +3,12 @@
 #include "client/net/ServerLink.h"
 #include "platform/ProcessExit.h"
 
-#include <atomic>
 #include <system_error>
-#include <thread>
 
 namespace {
 
-// Never destroyed: a process that ends through exit() while the thread runs (a library that ends
-// the program on a fatal error of its own) must not meet the destructor of a joinable std::thread,
-// which aborts the process.
-std::thread& NetworkThreadObject() {
-    static auto* thread = new std::thread();
-    return *thread;
-}
-std::atomic<bool> stopRequested{false};
-
-void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep) {
+void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep,
+                       const std::atomic<bool>& stopRequested) {
     while (!stopRequested.load()) {
         sleep(NETWORK_CYCLE_PAUSE);
         if (stopRequested.load()) {
@@ -35,23 +25,24 @@ void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep) {
 
 } // namespace
 
-bool StartNetworkThread(MatchInfo* match, bool startWordPending, SleepFunction sleep) {
-    stopRequested.store(false);
+bool StartNetworkThread(NetworkThread& network, MatchInfo* match, bool startWordPending,
+                        SleepFunction sleep) {
+    network.stopRequested.store(false);
     NetworkLink link = MakeNetworkLink(serverSocket, match, startWordPending);
     try {
-        NetworkThreadObject() = std::thread(NetworkThreadMain, link, std::move(sleep));
+        network.thread = std::thread(NetworkThreadMain, link, std::move(sleep),
+                                     std::cref(network.stopRequested));
     } catch (const std::system_error&) {
         return false;
     }
-    return NetworkThreadObject().joinable();
+    return network.thread.joinable();
 }
 
-void StopNetworkThread() {
-    std::thread& thread = NetworkThreadObject();
-    if (!thread.joinable()) {
+void StopNetworkThread(NetworkThread& network) {
+    if (!network.thread.joinable()) {
         return;
     }
-    stopRequested.store(true);
+    network.stopRequested.store(true);
     NetShutdown(serverSocket);
-    thread.join();
+    network.thread.join();
 }

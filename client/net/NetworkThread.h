@@ -13,18 +13,32 @@
 #include "client/net/NetworkCycle.h"
 #include "shared/ZoneInfo.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 using SleepFunction = std::function<void(std::chrono::milliseconds)>;
 
 constexpr std::chrono::milliseconds NETWORK_CYCLE_PAUSE{15};
 
-// Starts the thread on serverSocket with the given sharedMatch. `sleep` paces the cycles (bound to
-// the real clock by the program; tests pass their own). False when the thread cannot be started.
-bool StartNetworkThread(MatchInfo* match, bool startWordPending, SleepFunction sleep);
+// The network thread of one run and its request to stop. The run owns one from before
+// StartNetworkThread until after StopNetworkThread, and keeps it on the main thread's stack: a
+// process that ends through exit() while the thread runs (a library that ends the program on a
+// fatal error of its own) unwinds no stack, and so never meets the destructor of a joinable
+// std::thread, which would abort it.
+struct NetworkThread {
+    std::thread thread;
+    std::atomic<bool> stopRequested{false};
+};
+
+// Starts the thread into network on serverSocket with the given sharedMatch. `sleep` paces the
+// cycles (bound to the real clock by the program; tests pass their own). False when the thread
+// cannot be started.
+bool StartNetworkThread(NetworkThread& network, MatchInfo* match, bool startWordPending,
+                        SleepFunction sleep);
 
 // Brings a running thread to an end and waits for it: it wakes a send or receive that blocks (the
 // socket is shut down, not closed) and the thread leaves at its next step without ending the
 // process. Call before serverSocket is closed. Does nothing when no thread runs.
-void StopNetworkThread();
+void StopNetworkThread(NetworkThread& network);

@@ -32,12 +32,13 @@ int main() {
         return OPENING_FAILED_STATUS;
     }
     InitMatchRecords();
-    if (!StartNetworkThread(&sharedMatch, false, [](std::chrono::milliseconds time) {
+    NetworkThread network;
+    if (!StartNetworkThread(network, &sharedMatch, false, [](std::chrono::milliseconds time) {
             std::this_thread::sleep_for(time);
         })) {
         return OPENING_FAILED_STATUS;
     }
     std::this_thread::sleep_for(LINK_CLIENT_LIFETIME);
-    StopNetworkThread();
+    StopNetworkThread(network);
     return LIFETIME_OVER_STATUS;
 }
