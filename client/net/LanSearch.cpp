@@ -20,14 +20,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Sends the query to every broadcast address; false when it went nowhere.
+// Sends the query to every broadcast address and to this machine's own loopback; false when it
+// went nowhere. The loopback cannot broadcast, so a server on this machine would go unfound on a
+// machine whose only interface is the loopback (a laptop off any network) without its own query.
 bool SendQueries(Socket socket) {
-    std::array<Ipv4Address, NET_BROADCAST_MAX> targets{};
-    int count = NetBroadcastAddresses(targets.data(), static_cast<int>(targets.size()));
+    std::array<Ipv4Address, NET_BROADCAST_MAX + 1> targets{};
+    int count = NetBroadcastAddresses(targets.data(), NET_BROADCAST_MAX);
     if (count == 0) {
         targets[0] = Ipv4Address{{255, 255, 255, 255}};
         count = 1;
     }
+    targets[static_cast<std::size_t>(count++)] = Ipv4Address{{127, 0, 0, 1}};
     const LanQueryBytes query = EncodeLanQuery();
     bool sent = false;
     for (int i = 0; i < count; ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 // Finding a server on the LAN, for a Config.txt (or a bot's --server) that says `auto`: the query
-// of shared/LanDiscovery.h goes to the broadcast address of each IPv4 interface at
-// LAN_QUERY_PORT, and the replies that come within LAN_SEARCH_WAIT choose the server.
+// of shared/LanDiscovery.h goes to the broadcast address of each IPv4 interface and to 127.0.0.1
+// at LAN_QUERY_PORT, and the replies that come within LAN_SEARCH_WAIT choose the server.
 //
 // A server that waits for player 2 is taken over one that waits for player 1, so that two players
 // who both say `auto` meet on one server; a full server is never taken. Among equals the first to

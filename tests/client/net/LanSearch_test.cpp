@@ -1,8 +1,15 @@
 #include "client/net/LanSearch.h"
 
+#include "platform/Datagram.h"
+#include "platform/Socket.h"
+
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,3 +72,51 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ChoiceCase>& param) { return param.param.name; });
 
 } // namespace
+
+namespace {
+
+// Answers the first query that comes to LAN_QUERY_PORT within two seconds, as a server waiting
+// for player 1 on TCP port 4321 would, and reports whether one came.
+bool AnswerOneQuery(Socket socket) {
+    std::array<std::uint8_t, LAN_QUERY_BYTES + 1> datagram{};
+    for (int slice = 0; slice < 40; ++slice) {
+        NetWaitItem item{socket, true};
+        if (NetWait(&item, 1, 50) < 0) {
+            return false;
+        }
+        Ipv4Address sender;
+        std::uint16_t senderPort = 0;
+        const std::ptrdiff_t length =
+            NetRecvFromNow(socket, datagram.data(), datagram.size(), sender, senderPort);
+        if (length > 0 && IsLanQuery(std::span<const std::uint8_t>(
+                              datagram.data(), static_cast<std::size_t>(length)))) {
+            const LanReplyBytes reply =
+                EncodeLanReply(LanReply{LanServerState::WAITS_FOR_PLAYER_1, 4321});
+            return NetSendTo(socket, reply.data(), reply.size(), sender, senderPort);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// The test runs in a network namespace whose only interface is its loopback, which cannot
+// broadcast: a server there is still found, through the query to 127.0.0.1.
+TEST(LanSearch, FindsAServerOnTheOwnMachineWithNoOtherInterface) {
+    ASSERT_TRUE(NetStartup());
+    Socket answerer = NetOpenUdp();
+    ASSERT_TRUE(NetBindUdp(answerer, LAN_QUERY_PORT));
+    bool answered = false;
+    std::thread server([&] { answered = AnswerOneQuery(answerer); });
+    LanServer found{};
+    const LanSearchStatus status = SearchLan(found, nullptr);
+    server.join();
+    NetClose(answerer);
+    EXPECT_TRUE(answered);
+    ASSERT_EQ(status, LanSearchStatus::FOUND);
+    EXPECT_EQ(found.address.bytes[0], 127);
+    EXPECT_EQ(found.address.bytes[1], 0);
+    EXPECT_EQ(found.address.bytes[2], 0);
+    EXPECT_EQ(found.address.bytes[3], 1);
+    EXPECT_EQ(found.port, 4321);
+}
