@@ -113,7 +113,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         ScratchFolder folder;
         std::vector<std::uint8_t> grey(2 * 2 * 3, 0x80);
         for (const char* name : {"background", "blocks", "state"}) {
-            folder.Write(std::string("image/") + name + ".bmp", MakeBmp(2, 2, 24, grey));
+            folder.Write(std::string("image/") + name + ".bmp", MakeUncompressedBmp(Picture{2, 2, 24, grey}, RedColourTable()));
         }
         {
             InFolder here(folder.Path());
@@ -129,12 +129,9 @@ class DeviceRecoveryTest : public ::testing::Test {
         startBannerShown = true;
     }
     void TearDown() override {
-        textures.clear();
-        d3dDevice = nullptr;
-        direct3D = nullptr;
+        CloseRecordingDevice();
         mainWindow = WindowHandle{};
         deviceLost = false;
-        FakeGfxReset();
     }
 
     // One frame after the start banner's time; the calls it made.
