@@ -27,10 +27,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure,  # noqa: E402
-                        Server, Xvfb, banner, check, filled, own_grid, report_failure,
-                        started_programs, wait_until)
+from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Programs, Server, Xvfb,
+                     banner, check, filled, own_grid, report_failure, start_bot, started_programs,
+                     wait_until)
 
 PR_SET_CHILD_SUBREAPER = 36
 BETWEEN_WELLS = (400, 300)
@@ -143,20 +142,18 @@ def play(bin_dir, log_dir):
     libc = ctypes.CDLL(None, use_errno=True)
     check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "cannot become a subreaper")
     client_program = os.path.realpath(os.path.join(bin_dir, "client"))
-    xvfb, server, client, again, bot = None, None, None, None, None
     bot_out_path = os.path.join(log_dir, "bot.stdout")
-    try:
-        xvfb = Xvfb()
-        server = Server(bin_dir, [os.path.join(bin_dir, "server"), "--matches", "0"])
+    with Programs() as programs:
+        xvfb = programs.add(Xvfb())
+        server = programs.add(Server(bin_dir, [os.path.join(bin_dir, "server"), "--matches", "0"]))
         server.wait_for("Server is started.\n", 10)
-        client = Client("player1", [os.path.join(bin_dir, "client")], bin_dir, NATIVE_AREA, xvfb,
-                        log_dir)
+        client = programs.add(Client("player1", [os.path.join(bin_dir, "client")], bin_dir,
+                                     NATIVE_AREA, xvfb, log_dir))
         server.wait_for("Player 1 is Connected\n", 20)
         with open(bot_out_path, "wb") as bot_out, \
                 open(os.path.join(log_dir, "bot.stderr"), "wb") as bot_err:
-            bot = subprocess.Popen([os.path.join(bin_dir, "bot"), "--again", "--level", "10"],
-                                   cwd=bin_dir, stdin=subprocess.DEVNULL, stdout=bot_out,
-                                   stderr=bot_err)
+            programs.add(start_bot([os.path.join(bin_dir, "bot")], ["--again", "--level", "10"],
+                                   cwd=bin_dir, stdout=bot_out, stderr=bot_err))
         started_programs.append(("bot", lambda: open(bot_out_path, "rb").read().decode()))
         server.wait_for("Game Start!\n", 20)
         client.find_window(20)
@@ -181,7 +178,7 @@ def play(bin_dir, log_dir):
         pids = wait_until(lambda: adopted_clients(client_program, {old_pid}), 10,
                           "no new run of the client started after Enter")
         check(len(pids) == 1, "Enter started %d new runs of the client" % len(pids))
-        again = new_run_of(client, pids[0])
+        again = programs.add(new_run_of(client, pids[0]))
         began = wait_until(lambda: server.output().count("Game Start!\n") == 2 and time.monotonic(),
                            60, "the server began no second match after Enter")
         again.find_window(20)
@@ -198,17 +195,6 @@ def play(bin_dir, log_dir):
         check("Sanitizer" not in client.stderr(), "the client reported:\n%s" % client.stderr()[-4000:])
         print("play again: %.2f s from Enter to the next Game Start!; a client waiting in the "
               "listen queue: %s" % (began - entered, waiting_note))
-    finally:
-        for run in (again, client):
-            if run:
-                run.stop()
-        if bot and bot.poll() is None:
-            bot.kill()
-            bot.wait(10)
-        if server:
-            server.stop()
-        if xvfb:
-            xvfb.stop()
 
 
 def main():
