@@ -3,11 +3,11 @@
 // both players are connected and silent (and while only one is left).
 
 #include "bench/BenchLength.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/ProcessFigures.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessFigures.h"
 
 #include <benchmark/benchmark.h>
 

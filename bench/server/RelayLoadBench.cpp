@@ -4,17 +4,18 @@
 // while one player has stopped reading.
 //
 // Every record carries its sender (cell 1) and a sequence number (cell 0); a record's latency is
-// the time from the return of its send to the first arrival of that sequence number at the other player. Records
-// that a newer one replaced before they were relayed have no latency; "relayed" counts the rest.
+// the time from the return of its send to the first arrival of that sequence number at the other
+// player. Records that a newer one replaced before they were relayed have no latency; "relayed"
+// counts the rest.
 
 #include "bench/BenchLength.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/ProcessFigures.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/NetLab.h"
 #include "tests/support/NetTestKit.h"
+#include "tests/support/ProcessFigures.h"
 #include "tests/support/RecordLoad.h"
 
 #include <benchmark/benchmark.h>

@@ -181,8 +181,9 @@ TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit)
 
 TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
     const Clock::time_point end = Clock::now() + 10s;
-    std::thread readers[] = {std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
-                             std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
+    std::thread readers[] = {
+        std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
+        std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
     std::thread senders[] = {std::thread([this, end] { SendLoad(player1, 0, end); }),
                              std::thread([this, end] { SendLoad(player2, 0, end); })};
     for (std::thread& thread : senders) {
@@ -202,8 +203,9 @@ TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoC
 
 TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCycles) {
     const Clock::time_point end = Clock::now() + 10s;
-    std::thread readers[] = {std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
-                             std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
+    std::thread readers[] = {
+        std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
+        std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
     std::thread senders[] = {std::thread([this, end] { SendLoad(player1, 0, end); }),
                              std::thread([this, end] { SendLoad(player2, 32, end); })};
     for (std::thread& thread : senders) {

@@ -1,6 +1,7 @@
 #pragma once
-// Writes the BMP files that the image and graphics tests, the benchmark and the fuzz seeds read: the
-// headers through the reader's own encoder, and the colour table, rows and run-length codes by hand.
+// Writes the BMP files that the image and graphics tests, the benchmark and the fuzz seeds read:
+// the headers through the reader's own encoder, and the colour table, rows and run-length codes by
+// hand.
 
 #include "client/image/BmpFormat.h"
 

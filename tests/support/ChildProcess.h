@@ -36,7 +36,8 @@ class ChildProcess {
     // does.
     bool WaitForOutputHolding(std::string_view text, int timeoutMs);
 
-    // Everything captured so far (empty when the output is discarded) (also reads what is waiting in the pipe now).
+    // Everything captured so far (empty when the output is discarded) (also reads what is waiting
+    // in the pipe now).
     const std::string& Output();
 
     // The exit status once the child has ended within timeoutMs; -1 when it has not, -2 when it

@@ -86,7 +86,8 @@ void ReadLoad(RecordLoad& self, const RecordLoad& other, LoadClock::time_point e
     }
     // Up to the end of the load only: after it nothing is sent, so nothing comes.
     const LoadClock::time_point stop = std::min(LoadClock::now(), end);
-    self.longestGapMs = std::max(self.longestGapMs, MillisecondsBetween(last, std::max(stop, last)));
+    self.longestGapMs =
+        std::max(self.longestGapMs, MillisecondsBetween(last, std::max(stop, last)));
 }
 
 double Percentile(std::vector<double> values, double fraction) {

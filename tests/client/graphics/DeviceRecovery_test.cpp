@@ -113,7 +113,8 @@ class DeviceRecoveryTest : public ::testing::Test {
         ScratchFolder folder;
         std::vector<std::uint8_t> grey(2 * 2 * 3, 0x80);
         for (const char* name : {"background", "blocks", "state"}) {
-            folder.Write(std::string("image/") + name + ".bmp", MakeUncompressedBmp(Picture{2, 2, 24, grey}, RedColourTable()));
+            folder.Write(std::string("image/") + name + ".bmp",
+                         MakeUncompressedBmp(Picture{2, 2, 24, grey}, RedColourTable()));
         }
         {
             InFolder here(folder.Path());

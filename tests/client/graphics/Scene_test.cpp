@@ -74,9 +74,15 @@ TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
 
 TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
     ScratchFolder folder;
-    folder.Write("image/background.bmp", MakeUncompressedBmp(Picture{3, 1, 24, std::vector<std::uint8_t>(9, 1)}, RedColourTable()));
-    folder.Write("image/blocks.bmp", MakeUncompressedBmp(Picture{8, 1, 24, std::vector<std::uint8_t>(24, 2)}, RedColourTable()));
-    folder.Write("image/state.bmp", MakeUncompressedBmp(Picture{1, 3, 32, std::vector<std::uint8_t>(12, 3)}, RedColourTable()));
+    folder.Write(
+        "image/background.bmp",
+        MakeUncompressedBmp(Picture{3, 1, 24, std::vector<std::uint8_t>(9, 1)}, RedColourTable()));
+    folder.Write(
+        "image/blocks.bmp",
+        MakeUncompressedBmp(Picture{8, 1, 24, std::vector<std::uint8_t>(24, 2)}, RedColourTable()));
+    folder.Write(
+        "image/state.bmp",
+        MakeUncompressedBmp(Picture{1, 3, 32, std::vector<std::uint8_t>(12, 3)}, RedColourTable()));
     InFolder here(folder.Path());
     SetUpScene();
     std::vector<std::vector<std::uint32_t>> created;
