@@ -77,12 +77,13 @@ for program in "$build_dir"/bench/*; do
 done
 [ "$programs" -gt 0 ] || failed+=("no benchmark program in $build_dir/bench")
 
+# The figures below start the programs through the tests' Python harness (tests/support/harness).
+export PYTHONPATH="$PWD/tests/support${PYTHONPATH:+:$PYTHONPATH}"
+
 echo "=== match figures (a real client and server under Xvfb)"
 figure_options=()
 [ "$quick" -eq 1 ] && figure_options=(--presses 5)
-# The match figures start the programs through the tests' Python harness.
-PYTHONPATH="$PWD/tests/support${PYTHONPATH:+:$PYTHONPATH}" \
-    /usr/bin/python3 bench/client/match_figures.py --bin "$build_dir/bin" "${figure_options[@]}" ||
+/usr/bin/python3 bench/client/match_figures.py --bin "$build_dir/bin" "${figure_options[@]}" ||
     failed+=("match_figures.py (status $?)")
 
 # The evening figures pin themselves to cores 0-3, kept free for timing; at their shortest they run

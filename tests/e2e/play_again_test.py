@@ -21,71 +21,15 @@ prints the end of what each program printed.
 import argparse
 import ctypes
 import os
-import signal
-import subprocess
 import sys
 import tempfile
 import time
 
-from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Programs, Server, Xvfb,
-                     banner, check, filled, own_grid, report_failure, start_bot, started_programs,
-                     wait_until)
+from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,
+                     Programs, Server, Xvfb, adopted_clients, banner, check, filled, new_run_of,
+                     own_grid, report_failure, start_bot, started_programs, wait_until)
 
-PR_SET_CHILD_SUBREAPER = 36
 BETWEEN_WELLS = (400, 300)
-
-
-class PidProcess:
-    """A child of this script that it did not start itself (an adopted orphan), with the part of
-    subprocess.Popen's interface that Client uses."""
-
-    def __init__(self, pid):
-        self.pid = pid
-        self.returncode = None
-
-    def poll(self):
-        if self.returncode is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                self.returncode = os.waitstatus_to_exitcode(status)
-        return self.returncode
-
-    def wait(self, timeout):
-        deadline = time.monotonic() + timeout
-        while self.poll() is None:
-            if time.monotonic() > deadline:
-                raise subprocess.TimeoutExpired(str(self.pid), timeout)
-            time.sleep(0.05)
-        return self.returncode
-
-    def kill(self):
-        if self.poll() is None:
-            os.kill(self.pid, signal.SIGKILL)
-
-
-def adopted_clients(client_program, known):
-    """Children of this script running the client program, other than the pids known."""
-    found = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit() or int(name) in known:
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            exe = os.readlink("/proc/%s/exe" % name)
-        except OSError:
-            continue
-        if parent == os.getpid() and exe == client_program:
-            found.append(int(name))
-    return found
-
-
-def new_run_of(old, pid):
-    """A Client object for the new run started by `old`: the same display, area and log."""
-    run = Client.__new__(Client)
-    run.name, run.xvfb, run.area, run.stderr_path = old.name, old.xvfb, old.area, old.stderr_path
-    run.process, run.window, run.started = PidProcess(pid), None, time.monotonic()
-    return run
 
 
 def play_until_topped_out(client):

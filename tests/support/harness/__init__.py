@@ -23,3 +23,4 @@ from harness.screen import (BLOCK_COLOURS, CLEAR, LOSER_FILL, NATIVE_AREA, OPPON
 from harness.record import (EMPTY, LOST, PLAYING, RECORD_BYTES, WELL_CELLS, WON, Record,  # noqa: F401
                             pack_opening, pack_record, unpack_record)
 from harness.players import Programs, end_program, finish_bot, serve_player_one, start_bot  # noqa: F401
+from harness.runs import PR_SET_CHILD_SUBREAPER, PidProcess, adopted_clients, new_run_of  # noqa: F401
