@@ -2,7 +2,7 @@
 // each form the reader accepts, and a few that it refuses.
 //   bmp_fuzz_seeds FOLDER
 
-#include "tests/client/image/BmpFixtures.h"
+#include "tests/support/BmpWriter.h"
 
 #include <cstdio>
 #include <string>

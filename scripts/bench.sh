@@ -77,6 +77,9 @@ for program in "$build_dir"/bench/*; do
 done
 [ "$programs" -gt 0 ] || failed+=("no benchmark program in $build_dir/bench")
 
+# The figures below start the programs through the tests' Python harness (tests/support/harness).
+export PYTHONPATH="$PWD/tests/support${PYTHONPATH:+:$PYTHONPATH}"
+
 echo "=== match figures (a real client and server under Xvfb)"
 figure_options=()
 [ "$quick" -eq 1 ] && figure_options=(--presses 5)

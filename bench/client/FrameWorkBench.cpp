@@ -15,7 +15,7 @@
 #include "client/graphics/Textures.h"
 #include "client/input/InputDevices.h"
 #include "client/rules/Zone.h"
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <SDL.h>
 

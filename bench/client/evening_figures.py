@@ -37,11 +37,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "server"))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
 from lan_lab import LabError, LanLab, descriptors, own_network_namespace, pin_to_cores  # noqa: E402
-from match_test import (NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Xvfb, banner,  # noqa: E402
-                        check, report_failure, wait_until)
-from play_again_test import PR_SET_CHILD_SUBREAPER, adopted_clients, new_run_of  # noqa: E402
+from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,  # noqa: E402
+                     Xvfb, adopted_clients, banner, check, new_run_of, report_failure, wait_until)
 
 START_LIMIT_SECONDS = 30
 

@@ -20,16 +20,12 @@ import random
 import shlex
 import socket
 import statistics
-import struct
 import subprocess
 import sys
 import threading
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
-from match_test import Xvfb  # noqa: E402  the private X server of the match test
-
-RECORD_BYTES = 812
+from harness import RECORD_BYTES, Xvfb, unpack_record
 
 
 def recv_exactly(sock, size):
@@ -61,7 +57,7 @@ class OtherPlayer:
         try:
             while True:
                 record = recv_exactly(self.sock, RECORD_BYTES)
-                cells = struct.unpack("<203i", record)[1:201]
+                cells = unpack_record(record).cells
                 with self.condition:
                     self.records.append((time.monotonic(), cells))
                     self.condition.notify_all()

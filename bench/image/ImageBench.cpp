@@ -7,7 +7,7 @@
 // BM_LoadRle8 loads a 1024 x 1024 run-length file of a picture with runs and detail.
 
 #include "client/image/BMPImg.h"
-#include "tests/client/image/BmpFixtures.h"
+#include "tests/support/BmpWriter.h"
 
 #include <benchmark/benchmark.h>
 

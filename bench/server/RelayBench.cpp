@@ -3,10 +3,11 @@
 // both players are connected and silent (and while only one is left).
 
 #include "bench/BenchLength.h"
-#include "bench/server/ServerProcess.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessFigures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,7 +94,7 @@ double Percentile(std::vector<double> values, double fraction) {
 
 void BM_RecordFromPlayer1ToPlayer2(benchmark::State& state) {
     for (auto _ : state) {
-        ServerProcess server(GAME_SERVER_PROGRAM);
+        ChildProcess server(GAME_SERVER_PROGRAM, ChildOutput::DISCARDED);
         Socket player1;
         Socket player2;
         if (!server.Started() || !OpenMatch(player1, player2)) {
@@ -131,7 +132,7 @@ void BM_RecordFromPlayer1ToPlayer2(benchmark::State& state) {
 void BM_ServerCpuWhileIdle(benchmark::State& state) {
     const bool player1Leaves = state.range(0) == 1;
     for (auto _ : state) {
-        ServerProcess server(GAME_SERVER_PROGRAM);
+        ChildProcess server(GAME_SERVER_PROGRAM, ChildOutput::DISCARDED);
         Socket player1;
         Socket player2;
         if (!server.Started() || !OpenMatch(player1, player2)) {
@@ -142,11 +143,11 @@ void BM_ServerCpuWhileIdle(benchmark::State& state) {
             NetClose(player1);
             player1 = Socket{};
         }
-        const double before = server.CpuSeconds();
-        const double runBefore = server.RunNanoseconds();
+        const double before = CpuSeconds(server.Pid());
+        const double runBefore = RunNanoseconds(server.Pid());
         std::this_thread::sleep_for(IDLE_TIME);
-        const double after = server.CpuSeconds();
-        const double runAfter = server.RunNanoseconds();
+        const double after = CpuSeconds(server.Pid());
+        const double runAfter = RunNanoseconds(server.Pid());
         NetClose(player1);
         NetClose(player2);
         // Scaled to 10 s, which a quick run does not wait for.

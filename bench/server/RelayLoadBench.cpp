@@ -4,15 +4,19 @@
 // while one player has stopped reading.
 //
 // Every record carries its sender (cell 1) and a sequence number (cell 0); a record's latency is
-// the time from its send to the first arrival of that sequence number at the other player. Records
-// that a newer one replaced before they were relayed have no latency; "relayed" counts the rest.
+// the time from the return of its send to the first arrival of that sequence number at the other
+// player. Records that a newer one replaced before they were relayed have no latency; "relayed"
+// counts the rest.
 
 #include "bench/BenchLength.h"
-#include "bench/server/ServerProcess.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
-#include "tests/server/NetLab.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/NetLab.h"
+#include "tests/support/NetTestKit.h"
+#include "tests/support/ProcessFigures.h"
+#include "tests/support/RecordLoad.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/socket.h>
@@ -30,18 +34,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = LoadClock;
 using namespace std::chrono_literals;
 
 const Clock::duration LOAD_TIME = BenchLength<Clock::duration>(10s, 1s);
 const Clock::duration STALL_TIME = BenchLength<Clock::duration>(120s, 3s);
 constexpr std::size_t MAX_RECORDS = 1 << 22;
 constexpr int OPEN_LIMIT_MS = 5000;
-
-bool ReadableWithin(Socket socket, int timeoutMs) {
-    bool readable = false;
-    return NetSelectReadable(&socket, 1, &readable, timeoutMs) == 1 && readable;
-}
+constexpr int READ_LIMIT = 1 << 24;
 
 bool RecvWholeWithin(Socket socket, std::span<std::uint8_t> bytes, int timeoutMs) {
     return ReadableWithin(socket, timeoutMs) && RecvWhole(socket, bytes) == RecvStatus::WHOLE;
@@ -90,90 +90,14 @@ bool OpenMatch(const Venue& venue, Socket& player1, Socket& player2) {
            RecvWholeWithin(player2, start, OPEN_LIMIT_MS);
 }
 
-std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
-// One player's side of the load: its send times, and the latencies of the other's records.
-struct PlayerLoad {
-    Socket socket;
-    int index = 0;
-    std::vector<std::atomic<std::int64_t>> sentAt =
-        std::vector<std::atomic<std::int64_t>>(MAX_RECORDS);
-    std::atomic<std::int32_t> sent{0};
-    std::vector<double> latenciesMs; // of the other player's records arriving here
-    double longestGapMs = 0;         // longest time without any record arriving here
-};
-
-void SendLoad(PlayerLoad& self, int perSecond, Clock::time_point end) {
-    ZoneInfo record = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
-    record.cells[1] = self.index;
-    const auto period = perSecond > 0 ? std::chrono::nanoseconds(1s) / perSecond : 0ns;
-    Clock::time_point next = Clock::now();
-    for (std::int32_t seq = 1; seq < static_cast<std::int32_t>(MAX_RECORDS); ++seq) {
-        if (Clock::now() >= end) {
-            return;
-        }
-        if (perSecond > 0) {
-            std::this_thread::sleep_until(next);
-            next += period;
-        }
-        record.cells[0] = seq;
-        self.sentAt[static_cast<std::size_t>(seq)].store(NowNs());
-        if (!SendZoneInfo(self.socket, record)) {
-            return;
-        }
-        self.sent.store(seq);
-    }
-}
-
-void ReadLoad(PlayerLoad& self, const PlayerLoad& other, Clock::time_point end) {
-    std::int32_t newest = 0;
-    Clock::time_point last = Clock::now();
-    while (Clock::now() < end + 500ms) {
-        ZoneInfo record{};
-        if (!ReadableWithin(self.socket, 100)) {
-            continue;
-        }
-        if (RecvZoneInfo(self.socket, record) != RecvStatus::WHOLE) {
-            break;
-        }
-        const Clock::time_point now = Clock::now();
-        self.longestGapMs = std::max(self.longestGapMs,
-                                     std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-        const std::int32_t seq = record.cells[0];
-        // Until the other player has sent, its empty record arrives (cell 1 is then empty).
-        if (record.cells[1] == other.index && seq > newest &&
-            seq < static_cast<std::int32_t>(MAX_RECORDS)) {
-            newest = seq;
-            const std::int64_t sentNs = other.sentAt[static_cast<std::size_t>(seq)].load();
-            self.latenciesMs.push_back(static_cast<double>(NowNs() - sentNs) / 1e6);
-        }
-    }
-    // Up to the end of the load only: after it nothing is sent, so nothing comes.
-    const Clock::time_point stop = std::min(Clock::now(), end);
-    self.longestGapMs =
-        std::max(self.longestGapMs,
-                 std::chrono::duration<double, std::milli>(std::max(stop, last) - last).count());
-}
-
-double Percentile(std::vector<double> values, double fraction) {
-    if (values.empty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
-}
-
-void Report(benchmark::State& state, const std::string& way, const PlayerLoad& from,
-            const PlayerLoad& to) {
-    state.counters[way + "_sent"] = from.sent.load();
-    state.counters[way + "_relayed"] = static_cast<double>(to.latenciesMs.size());
-    state.counters[way + "_median_ms"] = Percentile(to.latenciesMs, 0.5);
-    state.counters[way + "_p95_ms"] = Percentile(to.latenciesMs, 0.95);
-    state.counters[way + "_max_ms"] = Percentile(to.latenciesMs, 1.0);
+void Report(benchmark::State& state, const std::string& way, const RecordLoad& from,
+            const RecordLoad& to) {
+    const std::vector<double> latenciesMs = to.LatenciesMs();
+    state.counters[way + "_sent"] = from.lastSent.load();
+    state.counters[way + "_relayed"] = static_cast<double>(latenciesMs.size());
+    state.counters[way + "_median_ms"] = Percentile(latenciesMs, 0.5);
+    state.counters[way + "_p95_ms"] = Percentile(latenciesMs, 0.95);
+    state.counters[way + "_max_ms"] = Percentile(latenciesMs, 1.0);
 }
 
 Venue MakeVenue(bool namespaces) {
@@ -193,11 +117,9 @@ void BM_RelayBothWays(benchmark::State& state) {
             state.SkipWithError("the namespaces could not be made (root, ip)");
             break;
         }
-        ServerProcess server(venue.ServerCommand());
-        auto player1 = std::make_unique<PlayerLoad>();
-        auto player2 = std::make_unique<PlayerLoad>();
-        player1->index = 1;
-        player2->index = 2;
+        ChildProcess server(venue.ServerCommand(), ChildOutput::DISCARDED);
+        auto player1 = std::make_unique<RecordLoad>(1, MAX_RECORDS);
+        auto player2 = std::make_unique<RecordLoad>(2, MAX_RECORDS);
         if (!server.Started() || !OpenMatch(venue, player1->socket, player2->socket)) {
             state.SkipWithError("no match could be opened on port 3003");
             break;
@@ -205,8 +127,8 @@ void BM_RelayBothWays(benchmark::State& state) {
         const int perSecond = static_cast<int>(state.range(0));
         const Clock::time_point end = Clock::now() + LOAD_TIME;
         std::thread readers[] = {
-            std::thread(ReadLoad, std::ref(*player1), std::cref(*player2), end),
-            std::thread(ReadLoad, std::ref(*player2), std::cref(*player1), end)};
+            std::thread(ReadLoad, std::ref(*player1), std::cref(*player2), end, READ_LIMIT),
+            std::thread(ReadLoad, std::ref(*player2), std::cref(*player1), end, READ_LIMIT)};
         std::thread senders[] = {std::thread(SendLoad, std::ref(*player1), perSecond, end),
                                  std::thread(SendLoad, std::ref(*player2), perSecond, end)};
         for (std::thread& reader : readers) {
@@ -221,8 +143,8 @@ void BM_RelayBothWays(benchmark::State& state) {
         }
         Report(state, "p1_to_p2", *player1, *player2);
         Report(state, "p2_to_p1", *player2, *player1);
-        state.counters["rss_kib"] = static_cast<double>(server.ResidentKib());
-        state.counters["peak_rss_kib"] = static_cast<double>(server.PeakResidentKib());
+        state.counters["rss_kib"] = static_cast<double>(ResidentKib(server.Pid()));
+        state.counters["peak_rss_kib"] = static_cast<double>(PeakResidentKib(server.Pid()));
         NetClose(player1->socket);
         NetClose(player2->socket);
     }
@@ -238,11 +160,9 @@ void BM_OnePlayerStalled(benchmark::State& state) {
             state.SkipWithError("the namespaces could not be made (root, ip)");
             break;
         }
-        ServerProcess server(venue.ServerCommand());
-        auto player1 = std::make_unique<PlayerLoad>();
-        auto player2 = std::make_unique<PlayerLoad>();
-        player1->index = 1;
-        player2->index = 2;
+        ChildProcess server(venue.ServerCommand(), ChildOutput::DISCARDED);
+        auto player1 = std::make_unique<RecordLoad>(1, MAX_RECORDS);
+        auto player2 = std::make_unique<RecordLoad>(2, MAX_RECORDS);
         if (!server.Started() || !OpenMatch(venue, player1->socket, player2->socket)) {
             state.SkipWithError("no match could be opened on port 3003");
             break;
@@ -250,14 +170,14 @@ void BM_OnePlayerStalled(benchmark::State& state) {
         int small = 4096;
         setsockopt(static_cast<int>(player2->socket.handle), SOL_SOCKET, SO_RCVBUF, &small,
                    sizeof small);
-        const double cpuBefore = server.CpuSeconds();
+        const double cpuBefore = CpuSeconds(server.Pid());
         const Clock::time_point end = Clock::now() + STALL_TIME;
-        std::thread reader(ReadLoad, std::ref(*player1), std::cref(*player2), end);
+        std::thread reader(ReadLoad, std::ref(*player1), std::cref(*player2), end, READ_LIMIT);
         std::thread sender(SendLoad, std::ref(*player1), 62, end);
         reader.join();
         NetShutdown(player1->socket);
         sender.join();
-        const double cpuAfter = server.CpuSeconds();
+        const double cpuAfter = CpuSeconds(server.Pid());
         // Whatever player 2 still finds: the records buffered for it, then either the end of its
         // connection (let go) or silence (still held).
         bool ended = false;
@@ -273,8 +193,8 @@ void BM_OnePlayerStalled(benchmark::State& state) {
         state.counters["cpu_ms_per_120s"] = (cpuAfter - cpuBefore) * 1000.0 * toStall;
         state.counters["p1_longest_gap_ms"] = player1->longestGapMs;
         state.counters["p2_let_go"] = ended ? 1 : 0;
-        state.counters["rss_kib"] = static_cast<double>(server.ResidentKib());
-        state.counters["peak_rss_kib"] = static_cast<double>(server.PeakResidentKib());
+        state.counters["rss_kib"] = static_cast<double>(ResidentKib(server.Pid()));
+        state.counters["peak_rss_kib"] = static_cast<double>(PeakResidentKib(server.Pid()));
         NetClose(player1->socket);
         NetClose(player2->socket);
     }

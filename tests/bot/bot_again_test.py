@@ -22,13 +22,12 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from match_test import Failure, Server, check, report_failure, tail  # noqa: E402
+from harness import Failure, Server, check, end_program, finish_bot, report_failure, start_bot
 
 BOT_PACE = ["--level", "1", "--moves-per-second", "60"]
 MATCH_SECONDS = 300
-WON_LINES = (b"Winner: bot\n", b"Winner: opponent\n")
-NO_WINNER_LINE = b"Winner: none (the server closed the connection)\n"
+WON_LINES = ("Winner: bot\n", "Winner: opponent\n")
+NO_WINNER_LINE = "Winner: none (the server closed the connection)\n"
 
 
 def server_figures(pid):
@@ -65,23 +64,16 @@ def wait_for_count(server, text, count, seconds):
     raise Failure("the server did not write %r %d times within %d s" % (text, count, seconds))
 
 
-def finish_bot(bot, name, matches, seconds):
-    try:
-        out, err = bot.communicate(timeout=seconds)
-    except subprocess.TimeoutExpired:
-        bot.kill()
-        out, err = bot.communicate()
-        raise Failure("%s did not end within %d s of the last match; it printed:\n%s\n%s"
-                      % (name, seconds, tail(out.decode(errors="replace")),
-                         tail(err.decode(errors="replace"))))
-    check(bot.returncode == 0, "%s ended with status %s: %s" % (name, bot.returncode, err.decode()))
+def finish_again_bot(bot, name, matches, seconds):
+    """The bot's lines once it has ended with status 0: one winner line per match."""
+    out, _ = finish_bot(bot, seconds, name)
     lines = out.splitlines(keepends=True)
     # A bot that reconnects in the moment between the server's last match and its end is taken
     # into the listen queue and then sees the connection end: one line without a winner.
     if lines and lines[-1] == NO_WINNER_LINE:
         lines.pop()
     check(len(lines) == matches and all(line in WON_LINES for line in lines),
-          "%s did not say who won once per match; it printed:\n%s" % (name, out.decode()))
+          "%s did not say who won once per match; it printed:\n%s" % (name, out))
     return lines
 
 
@@ -91,10 +83,9 @@ def play(bin_dir, matches, figures):
     try:
         server.wait_for("Server is started.\n", 10)
         for seed in (1, 2):
-            bots.append(subprocess.Popen(
-                [os.path.join(bin_dir, "bot"), "--server", "127.0.0.1", "--again", "--seed",
-                 str(seed)] + BOT_PACE,
-                stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+            bots.append(start_bot([os.path.join(bin_dir, "bot")],
+                                  ["--server", "127.0.0.1", "--again", "--seed", str(seed)] +
+                                  BOT_PACE))
         pid = server.process.pid
         first = None
         samples = []
@@ -117,7 +108,7 @@ def play(bin_dir, matches, figures):
             raise Failure("the server did not end within 30 s of its last match")
         check(status == 0, "the server ended with status %s after its last match" % status)
         for index, bot in enumerate(bots):
-            finish_bot(bot, "bot %d" % (index + 1), matches, 30)
+            finish_again_bot(bot, "bot %d" % (index + 1), matches, 30)
         output = server.output()
         for text in ("Player 1 is Connected\n", "Player 2 is Connected\n", "Game Start!\n",
                      "Game is over!\n"):
@@ -132,12 +123,8 @@ def play(bin_dir, matches, figures):
                      samples[0][3]))
         print("%d matches in a row through one server, two bots with --again" % matches)
     finally:
-        for bot in bots:
-            if bot.poll() is None:
-                bot.kill()
-                bot.wait(10)
-        if server.process.poll() is None:
-            server.stop()
+        for program in bots + [server]:
+            end_program(program)
 
 
 def main():

@@ -25,41 +25,26 @@ import random
 import select
 import shlex
 import socket
-import struct
-import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from match_test import Failure, Server, check, report_failure, tail  # noqa: E402
+from harness import (EMPTY, LOST, RECORD_BYTES, Failure, Server, check, end_program, finish_bot,
+                     pack_opening, pack_record, report_failure, start_bot, unpack_record)
 
 PORT = 3003
-RECORD_BYTES = 812
-EMPTY = 255
 MATCH_SECONDS = 150
 BOT_PACE = ["--level", "1", "--moves-per-second", "30"]
 
 
-def start_bot(bin_dir, seed, command=None):
-    command = command or [os.path.join(bin_dir, "bot")]
-    return subprocess.Popen(command + ["--server", "127.0.0.1", "--seed", str(seed)] + BOT_PACE,
-                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+def start_seeded_bot(bin_dir, seed, command=None):
+    """The bot (this build's, or the command given) against the local server at the test's pace."""
+    return start_bot(command or [os.path.join(bin_dir, "bot")],
+                     ["--server", "127.0.0.1", "--seed", str(seed)] + BOT_PACE)
 
 
-def finish_bot(bot, seconds, name):
-    try:
-        out, err = bot.communicate(timeout=seconds)
-    except subprocess.TimeoutExpired:
-        bot.kill()
-        out, err = bot.communicate()
-        raise Failure("%s did not end within %d s; its standard output:\n%s\nits standard error:\n%s"
-                      % (name, seconds, tail(out.decode(errors="replace")),
-                         tail(err.decode(errors="replace"))))
-    check(bot.returncode == 0, "%s ended with status %s: %s" % (name, bot.returncode, err.decode()))
-    check(err == b"", "%s complained: %s" % (name, err.decode()))
-    # A bot under wine writes Windows line ends.
-    return out.decode().replace("\r\n", "\n")
+def finish_quiet_bot(bot, seconds, name):
+    """What the bot printed once it has ended with status 0 and nothing on standard error."""
+    return finish_bot(bot, seconds, name, quiet=True)[0]
 
 
 def bot_against_bot(bin_dir, other_bot):
@@ -67,21 +52,18 @@ def bot_against_bot(bin_dir, other_bot):
     bots = []
     try:
         server.wait_for("Server is started.\n", 10)
-        bots.append(start_bot(bin_dir, 11))
+        bots.append(start_seeded_bot(bin_dir, 11))
         server.wait_for("Player 1 is Connected\n", 10)
-        bots.append(start_bot(bin_dir, 12, other_bot))
+        bots.append(start_seeded_bot(bin_dir, 12, other_bot))
         server.wait_for("Game Start!\n", 120 if other_bot else 10)
-        lines = [finish_bot(bot, MATCH_SECONDS, "bot %d" % (n + 1)) for n, bot in enumerate(bots)]
+        lines = [finish_quiet_bot(bot, MATCH_SECONDS, "bot %d" % (n + 1)) for n, bot in enumerate(bots)]
         check(sorted(lines) == ["Winner: bot\n", "Winner: opponent\n"],
               "the bots do not agree on who won: %r" % lines)
         server.wait_for("Game is over!", 10)
         print("bot against bot: player 1 says %r, player 2 says %r" % (lines[0].strip(), lines[1].strip()))
     finally:
-        for bot in bots:
-            if bot.poll() is None:
-                bot.kill()
-                bot.wait(10)
-        server.stop()
+        for program in bots + [server]:
+            end_program(program)
 
 
 def recv_exact(sock, size, deadline):
@@ -98,7 +80,7 @@ def recv_exact(sock, size, deadline):
 
 
 def own_record():
-    return struct.pack("<i", 0) + struct.pack("<200i", *([EMPTY] * 200)) + struct.pack("<ii", 1, 0)
+    return pack_record()
 
 
 class RecordChecker:
@@ -109,8 +91,7 @@ class RecordChecker:
         self.results = []
 
     def take(self, data):
-        words = struct.unpack("<203i", data)
-        zone_id, cells, result = words[0], words[1:201], words[202]
+        zone_id, cells, _, result = unpack_record(data)
         self.count += 1
         check(zone_id == 0, "record %d has zone id %d" % (self.count, zone_id))
         bad = [c for c in cells if c != EMPTY and not 0 <= c <= 6]
@@ -132,7 +113,7 @@ def relayed_records(bin_dir):
         server.wait_for("Server is started.\n", 10)
         sock = socket.create_connection(("127.0.0.1", PORT), timeout=10)
         check(recv_exact(sock, 1, time.monotonic() + 10) == b"\x00", "the speed byte is not 0")
-        bot = start_bot(bin_dir, 21)
+        bot = start_seeded_bot(bin_dir, 21)
         check(recv_exact(sock, 4, time.monotonic() + 20) == b"\x00" * 4, "the start word is not 0")
         checker = RecordChecker()
         pending = b""
@@ -150,7 +131,7 @@ def relayed_records(bin_dir):
                 while len(pending) >= RECORD_BYTES:
                     checker.take(pending[:RECORD_BYTES])
                     pending = pending[RECORD_BYTES:]
-        line = finish_bot(bot, 10, "the bot")
+        line = finish_quiet_bot(bot, 10, "the bot")
         check(line == "Winner: opponent\n", "the bot, which topped out, says %r" % line)
         check(checker.results == [2], "the bot's results changed as %r, not 0 then 2" % checker.results)
         check(len(checker.wells) >= 20, "the bot's well took only %d shapes" % len(checker.wells))
@@ -159,10 +140,8 @@ def relayed_records(bin_dir):
     finally:
         if sock:
             sock.close()
-        if bot and bot.poll() is None:
-            bot.kill()
-            bot.wait(10)
-        server.stop()
+        for program in (bot, server):
+            end_program(program)
 
 
 def opponent_leaves(bin_dir):
@@ -173,7 +152,7 @@ def opponent_leaves(bin_dir):
         server.wait_for("Server is started.\n", 10)
         sock = socket.create_connection(("127.0.0.1", PORT), timeout=10)
         check(recv_exact(sock, 1, time.monotonic() + 10) == b"\x00", "the speed byte is not 0")
-        bot = start_bot(bin_dir, 41)
+        bot = start_seeded_bot(bin_dir, 41)
         check(recv_exact(sock, 4, time.monotonic() + 20) == b"\x00" * 4, "the start word is not 0")
         received = 0
         deadline = time.monotonic() + 3
@@ -189,17 +168,15 @@ def opponent_leaves(bin_dir):
         check(bot.poll() is None, "the bot ended while its opponent was still there")
         sock.close()
         sock = None
-        line = finish_bot(bot, 15, "the bot whose opponent left")
+        line = finish_quiet_bot(bot, 15, "the bot whose opponent left")
         check(line == "Winner: bot\n", "the bot whose opponent left says %r" % line)
         server.wait_for("Game is over!", 10)
         print("opponent leaves: the bot says %r" % line.strip())
     finally:
         if sock:
             sock.close()
-        if bot and bot.poll() is None:
-            bot.kill()
-            bot.wait(10)
-        server.stop()
+        for program in (bot, server):
+            end_program(program)
 
 
 def hostile_server(bin_dir, ending):
@@ -207,21 +184,21 @@ def hostile_server(bin_dir, ending):
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind(("127.0.0.1", PORT))
     listener.listen(1)
-    bot = start_bot(bin_dir, 31)
+    bot = start_seeded_bot(bin_dir, 31)
     conn = None
     try:
         listener.settimeout(10)
         conn, _ = listener.accept()
-        conn.sendall(b"\x80" + struct.pack("<i", -5))
+        conn.sendall(pack_opening(-128, -5))
         shuffle = random.Random(7)
         stream = b""
         for n in range(40):
             cells = [shuffle.choice([-1, 7, 254, 256, 0x7FFFFFFF, -(1 << 31), 3, 255])
                      for _ in range(200)]
             result = shuffle.choice([0, 3, -1, -2, 0x7FFFFFFF])
-            stream += struct.pack("<i200iii", n, *cells, 5, result)
+            stream += pack_record(cells, result, zone_id=n, changed=5)
         if ending == "lost":
-            stream += struct.pack("<i200iii", 0, *([EMPTY] * 200), 1, 2)
+            stream += pack_record(result=LOST)
         else:
             stream += b"\x01" * 500
         sent = 0
@@ -233,7 +210,7 @@ def hostile_server(bin_dir, ending):
         if ending != "lost":
             conn.close()
             conn = None
-        line = finish_bot(bot, 30, "the bot against a hostile server")
+        line = finish_quiet_bot(bot, 30, "the bot against a hostile server")
         expected = "Winner: bot\n" if ending == "lost" else "Winner: none (the server closed the connection)\n"
         check(line == expected, "the bot says %r after a hostile server's %s ending" % (line, ending))
         print("hostile server, %s ending: the bot says %r" % (ending, line.strip()))
@@ -241,9 +218,7 @@ def hostile_server(bin_dir, ending):
         if conn:
             conn.close()
         listener.close()
-        if bot.poll() is None:
-            bot.kill()
-            bot.wait(10)
+        end_program(bot)
 
 
 def main():

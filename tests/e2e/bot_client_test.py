@@ -15,10 +15,8 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,  # noqa: E402
-                        Server, Xvfb, banner, check, filled, opponent_grid, report_failure,
-                        wait_until)
+from harness import (OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Failure, Programs, banner, check,
+                     filled, opponent_grid, report_failure, serve_player_one, start_bot, wait_until)
 
 
 def bot_well_changes(client, seconds, wanted):
@@ -37,17 +35,12 @@ def bot_well_changes(client, seconds, wanted):
 
 
 def play(bin_dir, log_dir):
-    xvfb, server, client, bot = None, None, None, None
-    try:
-        xvfb = Xvfb()
-        server = Server(bin_dir)
-        server.wait_for("Server is started.\n", 10)
-        client = Client("player1", [os.path.join(bin_dir, "client")], bin_dir, NATIVE_AREA, xvfb,
-                        log_dir)
-        server.wait_for("Player 1 is Connected\n", 20)
+    with Programs() as programs:
+        server, _, client = serve_player_one(programs, bin_dir, [os.path.join(bin_dir, "client")],
+                                             bin_dir, log_dir, 20)
         bot_log = open(os.path.join(log_dir, "bot.stderr"), "wb")
-        bot = subprocess.Popen([os.path.join(bin_dir, "bot"), "--level", "10"], cwd=bin_dir,
-                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=bot_log)
+        bot = programs.add(start_bot([os.path.join(bin_dir, "bot")], ["--level", "10"],
+                                     cwd=bin_dir, stderr=bot_log))
         server.wait_for("Game Start!\n", 20)
         client.find_window(20)
         client.focus()
@@ -87,16 +80,6 @@ def play(bin_dir, log_dir):
         check("Sanitizer" not in client.stderr(), "the client reported:\n%s" % client.stderr()[-4000:])
         print("client against bot: %d pictures of the bot's well seen, the client lost, the bot says it won"
               % len(seen))
-    finally:
-        if bot and bot.poll() is None:
-            bot.kill()
-            bot.wait(10)
-        if client:
-            client.stop()
-        if server:
-            server.stop()
-        if xvfb:
-            xvfb.stop()
 
 
 def main():

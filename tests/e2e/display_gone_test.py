@@ -20,10 +20,9 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (CLEAR, NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb,  # noqa: E402
-                        check, report_failure, runs_under_wine, started_programs,
-                        wait_until)
+from harness import (CLEAR, NATIVE_AREA, Client, Failure, Programs, WinePrefix, Xvfb, check,
+                     report_failure, runs_under_wine, serve_player_one, started_programs,
+                     wait_until)
 
 END_SECONDS = 10
 ABORT_WORDS = ("terminate called", "Aborted", "core dumped", "X Error of failed request",
@@ -52,21 +51,16 @@ def playing(client):
 
 
 def run_case(args, log_dir, what, make_it_go):
-    xvfbs, clients, server, prefix = [], [], None, None
     tag = what.split()[1]
-    try:
+    with Programs() as programs:
+        prefix = None
         if args.own_wine_prefix and runs_under_wine(args.client):
-            prefix = WinePrefix(os.path.join(log_dir, "wine-" + tag))
-        xvfbs = [Xvfb(), Xvfb()]
-        server = Server(args.bin)
-        server.wait_for("Server is started.\n", args.start_seconds)
-        one = Client("player1-" + tag, args.client, args.dir, NATIVE_AREA, xvfbs[0], log_dir,
-                     prefix)
-        clients.append(one)
-        server.wait_for("Player 1 is Connected\n", args.start_seconds)
-        two = Client("player2-" + tag, [os.path.join(args.bin, "client")], args.bin, NATIVE_AREA,
-                     xvfbs[1], log_dir)
-        clients.append(two)
+            prefix = programs.add(WinePrefix(os.path.join(log_dir, "wine-" + tag)))
+        server, _, one = serve_player_one(programs, args.bin, args.client, args.dir, log_dir,
+                                          args.start_seconds, prefix, "player1-" + tag)
+        two = programs.add(Client("player2-" + tag, [os.path.join(args.bin, "client")], args.bin,
+                                  NATIVE_AREA, programs.add(Xvfb()), log_dir))
+        clients = [one, two]
         server.wait_for("Game Start!\n", args.start_seconds)
         for client in clients:
             wait_until(lambda: playing(client), args.start_seconds,
@@ -85,16 +79,6 @@ def run_case(args, log_dir, what, make_it_go):
         check(not said, "player 1 with %s wrote %s:\n%s" % (what, said, output[-3000:]))
         print("player 1, %s, ended by itself with status %d after %.2f s"
               % (what, status, took))
-    finally:
-        for client in clients:
-            client.stop()
-        if server:
-            server.stop()
-        for xvfb in xvfbs:
-            if xvfb.process.poll() is None:
-                xvfb.stop()
-        if prefix:
-            prefix.stop()
 
 
 def main():

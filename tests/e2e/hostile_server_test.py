@@ -13,14 +13,13 @@ import os
 import random
 import shutil
 import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import CLEAR, Client, Failure, Xvfb, check, opponent_grid, report_failure, wait_until  # noqa: E402
+from harness import (CLEAR, EMPTY, RECORD_BYTES, Client, Failure, Xvfb, check, opponent_grid,
+                     pack_opening, pack_record, report_failure, wait_until)
 
 PORT = 3003
 
@@ -50,7 +49,7 @@ def receive_within(conn, size, what):
 
 # A well of three bottom rows, in storage order (bottom row first), and the cells the client must
 # draw for it on the right, as board rows 17 to 19 (top first).
-E = 255
+E = EMPTY
 KNOWN_CELLS = ([0, 1, 2, 3, 4, 5, 6, 0, 1, 2] +
                [6, 5, 4, 3, 2, E, E, E, E, E] +
                [E, E, E, E, E, E, E, E, E, 3] +
@@ -60,10 +59,6 @@ KNOWN_DRAWN = [
     [6, 5, 4, 3, 2, None, None, None, None, None],
     [0, 1, 2, 3, 4, 5, 6, 0, 1, 2],
 ]
-
-
-def record(cells, result, zone_id=0, changed=1):
-    return struct.pack("<203i", zone_id, *cells, changed, result)
 
 
 def garbage_cells(rng):
@@ -153,31 +148,31 @@ def run(bin_dir):
             # with status 0 once a send fails.
             case = Case(bin_dir, xvfb, work)
             conn = accept(server)
-            conn.sendall(b"\x7f" + struct.pack("<i", -12345))
+            conn.sendall(pack_opening(127, -12345))
             for _ in range(40):
-                conn.sendall(record(garbage_cells(rng), rng.choice([0, 1, 2, 3, -1, 2**31 - 1]),
+                conn.sendall(pack_record(garbage_cells(rng), rng.choice([0, 1, 2, 3, -1, 2**31 - 1]),
                                     zone_id=rng.randrange(-5, 5), changed=rng.randrange(-5, 5)))
                 time.sleep(0.02)
             # 300 bytes into a record, completed by 512 more, so that the known record is read
             # whole.
-            conn.sendall(os.urandom(812 * 5 + 300))
+            conn.sendall(os.urandom(RECORD_BYTES * 5 + 300))
             conn.sendall(b"\xff" * 512)
-            conn.sendall(record(KNOWN_CELLS, 0))
+            conn.sendall(pack_record(KNOWN_CELLS, 0))
             first_frame(case)
             wait_until(lambda: opponent_grid(case.client.screenshot())[17:] == KNOWN_DRAWN, 20,
                        "the record sent after the garbage was not drawn on the right")
             check(case.client.process.poll() is None, "the client ended on garbage records")
             print("ok: the record after the garbage is drawn")
-            conn.sendall(record([255] * 200, 0)[:500])
+            conn.sendall(pack_record([255] * 200, 0)[:500])
             conn.close()
             expect_status("garbage, a cut record, then a close", case, 0)
 
             # A well-behaved server with missing pictures: the game still runs and closes with 0.
             case = Case(bin_dir, xvfb, work, pictures=False)
             conn = accept(server)
-            conn.sendall(b"\x00" + struct.pack("<i", 0))
+            conn.sendall(pack_opening(0))
             first_frame(case)
-            received = receive_within(conn, 812 * 4, "no record came from the client")
+            received = receive_within(conn, RECORD_BYTES * 4, "no record came from the client")
             check(len(received) > 0, "the client closed its connection instead of sending a record")
             status = case.client.close_and_wait(60)
             check(status == 0, "missing pictures: the client ended with %s after its window was closed" % status)

@@ -38,10 +38,8 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check,  # noqa: E402
-                        filled, opponent_grid, report_failure, started_programs, stop_process,
-                        wait_until)
+from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
+                     opponent_grid, report_failure, started_programs, stop_process, wait_until)
 
 BRIDGE = "twlan0"
 NETWORK = "10.214.0."

@@ -27,11 +27,10 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from hostile_server_test import listen  # noqa: E402
-from match_test import Client, Failure, WinePrefix, Xvfb, check, report_failure, runs_under_wine  # noqa: E402
+from harness import (RECORD_BYTES, Client, Failure, WinePrefix, Xvfb, check, pack_opening,
+                     report_failure, runs_under_wine)
 
-RECORD_BYTES = 812
 # How long after the client's first record the server ends the connection, in seconds.
 LONGEST_PLAY = 0.8
 
@@ -89,7 +88,7 @@ def one_run(number, args, server, xvfb, work, prefix, rng):
                     scratch.folder, prefix)
     try:
         conn = accept(server, client, args.start_seconds)
-        conn.sendall(b"\x00" + struct.pack("<i", 0))
+        conn.sendall(pack_opening(0))
         first_record(conn, args.start_seconds)
         time.sleep(rng.uniform(0.0, LONGEST_PLAY))
         check(client.process.poll() is None, "the client ended with %s before the %s" % (client.process.poll(), how))

@@ -25,13 +25,11 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,  # noqa: E402
-                        Server, Xvfb, banner, check, filled, opponent_grid, report_failure,
-                        wait_until)
+from harness import (EMPTY, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,
+                     Server, Xvfb, banner, check, filled, opponent_grid, pack_record,
+                     report_failure, wait_until)
 
 PORT = 3003
-EMPTY = 255
 
 
 class Match:
@@ -147,7 +145,7 @@ def scripted_player_resets(match):
         check(recv_some(sock, 4, 20) == b"\x00" * 4, "the start word is not 0")
         # A stack of three rows at the bottom, and no piece falling.
         cells = [0 if index < 30 else EMPTY for index in range(200)]
-        record = struct.pack("<i200iii", 0, *cells, 1, 0)
+        record = pack_record(cells)
         match.client.find_window(20)
         deadline = time.monotonic() + 40
         shown = False

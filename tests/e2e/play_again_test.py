@@ -21,72 +21,15 @@ prints the end of what each program printed.
 import argparse
 import ctypes
 import os
-import signal
-import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure,  # noqa: E402
-                        Server, Xvfb, banner, check, filled, own_grid, report_failure,
-                        started_programs, wait_until)
+from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,
+                     Programs, Server, Xvfb, adopted_clients, banner, check, filled, new_run_of,
+                     own_grid, report_failure, start_bot, started_programs, wait_until)
 
-PR_SET_CHILD_SUBREAPER = 36
 BETWEEN_WELLS = (400, 300)
-
-
-class PidProcess:
-    """A child of this script that it did not start itself (an adopted orphan), with the part of
-    subprocess.Popen's interface that Client uses."""
-
-    def __init__(self, pid):
-        self.pid = pid
-        self.returncode = None
-
-    def poll(self):
-        if self.returncode is None:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid == self.pid:
-                self.returncode = os.waitstatus_to_exitcode(status)
-        return self.returncode
-
-    def wait(self, timeout):
-        deadline = time.monotonic() + timeout
-        while self.poll() is None:
-            if time.monotonic() > deadline:
-                raise subprocess.TimeoutExpired(str(self.pid), timeout)
-            time.sleep(0.05)
-        return self.returncode
-
-    def kill(self):
-        if self.poll() is None:
-            os.kill(self.pid, signal.SIGKILL)
-
-
-def adopted_clients(client_program, known):
-    """Children of this script running the client program, other than the pids known."""
-    found = []
-    for name in os.listdir("/proc"):
-        if not name.isdigit() or int(name) in known:
-            continue
-        try:
-            with open("/proc/%s/stat" % name) as f:
-                parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            exe = os.readlink("/proc/%s/exe" % name)
-        except OSError:
-            continue
-        if parent == os.getpid() and exe == client_program:
-            found.append(int(name))
-    return found
-
-
-def new_run_of(old, pid):
-    """A Client object for the new run started by `old`: the same display, area and log."""
-    run = Client.__new__(Client)
-    run.name, run.xvfb, run.area, run.stderr_path = old.name, old.xvfb, old.area, old.stderr_path
-    run.process, run.window, run.started = PidProcess(pid), None, time.monotonic()
-    return run
 
 
 def play_until_topped_out(client):
@@ -143,20 +86,18 @@ def play(bin_dir, log_dir):
     libc = ctypes.CDLL(None, use_errno=True)
     check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "cannot become a subreaper")
     client_program = os.path.realpath(os.path.join(bin_dir, "client"))
-    xvfb, server, client, again, bot = None, None, None, None, None
     bot_out_path = os.path.join(log_dir, "bot.stdout")
-    try:
-        xvfb = Xvfb()
-        server = Server(bin_dir, [os.path.join(bin_dir, "server"), "--matches", "0"])
+    with Programs() as programs:
+        xvfb = programs.add(Xvfb())
+        server = programs.add(Server(bin_dir, [os.path.join(bin_dir, "server"), "--matches", "0"]))
         server.wait_for("Server is started.\n", 10)
-        client = Client("player1", [os.path.join(bin_dir, "client")], bin_dir, NATIVE_AREA, xvfb,
-                        log_dir)
+        client = programs.add(Client("player1", [os.path.join(bin_dir, "client")], bin_dir,
+                                     NATIVE_AREA, xvfb, log_dir))
         server.wait_for("Player 1 is Connected\n", 20)
         with open(bot_out_path, "wb") as bot_out, \
                 open(os.path.join(log_dir, "bot.stderr"), "wb") as bot_err:
-            bot = subprocess.Popen([os.path.join(bin_dir, "bot"), "--again", "--level", "10"],
-                                   cwd=bin_dir, stdin=subprocess.DEVNULL, stdout=bot_out,
-                                   stderr=bot_err)
+            programs.add(start_bot([os.path.join(bin_dir, "bot")], ["--again", "--level", "10"],
+                                   cwd=bin_dir, stdout=bot_out, stderr=bot_err))
         started_programs.append(("bot", lambda: open(bot_out_path, "rb").read().decode()))
         server.wait_for("Game Start!\n", 20)
         client.find_window(20)
@@ -181,7 +122,7 @@ def play(bin_dir, log_dir):
         pids = wait_until(lambda: adopted_clients(client_program, {old_pid}), 10,
                           "no new run of the client started after Enter")
         check(len(pids) == 1, "Enter started %d new runs of the client" % len(pids))
-        again = new_run_of(client, pids[0])
+        again = programs.add(new_run_of(client, pids[0]))
         began = wait_until(lambda: server.output().count("Game Start!\n") == 2 and time.monotonic(),
                            60, "the server began no second match after Enter")
         again.find_window(20)
@@ -198,17 +139,6 @@ def play(bin_dir, log_dir):
         check("Sanitizer" not in client.stderr(), "the client reported:\n%s" % client.stderr()[-4000:])
         print("play again: %.2f s from Enter to the next Game Start!; a client waiting in the "
               "listen queue: %s" % (began - entered, waiting_note))
-    finally:
-        for run in (again, client):
-            if run:
-                run.stop()
-        if bot and bot.poll() is None:
-            bot.kill()
-            bot.wait(10)
-        if server:
-            server.stop()
-        if xvfb:
-            xvfb.stop()
 
 
 def main():

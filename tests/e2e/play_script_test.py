@@ -14,9 +14,7 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (Failure, Xvfb, check, report_failure, send_close_request,  # noqa: E402
-                        tail, wait_until)
+from harness import Failure, Xvfb, check, report_failure, send_close_request, tail, wait_until
 
 PLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "play.sh")
 NO_DISPLAY = "play.sh: no graphical session (DISPLAY is not set); the clients need one.\n"

@@ -31,10 +31,8 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check,  # noqa: E402
-                        filled, mount_propagation, opponent_grid, report_failure, started_programs,
-                        wait_until)
+from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
+                     mount_propagation, opponent_grid, report_failure, started_programs, wait_until)
 
 SERVER_ADDRESS = "10.213.0.1"
 HOSTS_FILE = "127.0.0.1 localhost\n%s gamebox.test\n" % SERVER_ADDRESS

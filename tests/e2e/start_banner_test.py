@@ -25,9 +25,8 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server,  # noqa: E402
-                        WinePrefix, Xvfb, banner, check, report_failure, runs_under_wine)
+from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server, WinePrefix,
+                     Xvfb, banner, check, report_failure, runs_under_wine)
 
 # A point between the wells: the clear colour once a frame has been presented, black before.
 BETWEEN_WELLS = (400, 300)

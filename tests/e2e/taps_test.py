@@ -21,15 +21,13 @@ import ctypes
 import ctypes.util
 import os
 import shlex
-import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from match_test import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server, WinePrefix,  # noqa: E402
-                        Xvfb, banner, check, own_grid, report_failure, runs_under_wine,
-                        wait_until)
+from harness import (CLEAR, OWN_BANNER_POINT, Failure, Programs, WinePrefix, banner, check,
+                     own_grid, report_failure, runs_under_wine, serve_player_one, start_bot,
+                     wait_until)
 
 # After the piece has moved, it is watched this long for a second move, which a held key that
 # repeats, or a press that acts twice, would make within a frame or two.
@@ -105,7 +103,8 @@ class KeyTapper:
         self.xlib.XSync(self.display, 0)
         return time.perf_counter() - down
 
-    def close(self):
+    def stop(self):
+        """Ends its connection to the display (the end of the test's programs)."""
         self.xlib.XCloseDisplay(self.display)
 
 
@@ -193,19 +192,16 @@ def drawn_without_banner(image):
 
 
 def run(args, log_dir):
-    xvfb, server, client, bot, prefix, tapper = None, None, None, None, None, None
-    try:
+    with Programs() as programs:
+        prefix = None
         if args.own_wine_prefix and runs_under_wine(args.client):
-            prefix = WinePrefix(os.path.join(log_dir, "wine-player1"))
-        xvfb = Xvfb()
-        server = Server(args.bin)
-        server.wait_for("Server is started.\n", args.start_seconds)
-        client = Client("player1", args.client, args.dir, NATIVE_AREA, xvfb, log_dir, prefix)
-        server.wait_for("Player 1 is Connected\n", args.start_seconds)
+            prefix = programs.add(WinePrefix(os.path.join(log_dir, "wine-player1")))
+        server, xvfb, client = serve_player_one(programs, args.bin, args.client, args.dir, log_dir,
+                                                args.start_seconds, prefix)
         with open(os.path.join(log_dir, "bot.stderr"), "wb") as bot_log:
-            bot = subprocess.Popen([os.path.join(args.bin, "bot"), "--server", "127.0.0.1",
-                                    "--moves-per-second", "1"], cwd=args.bin,
-                                   stdin=subprocess.DEVNULL, stdout=bot_log, stderr=bot_log)
+            programs.add(start_bot([os.path.join(args.bin, "bot")],
+                                   ["--server", "127.0.0.1", "--moves-per-second", "1"],
+                                   cwd=args.bin, stdout=bot_log, stderr=bot_log))
         server.wait_for("Game Start!\n", args.start_seconds)
         client.find_window(args.start_seconds)
         geometry = client.geometry()
@@ -216,25 +212,12 @@ def run(args, log_dir):
         # upper rows of the own well for four seconds.
         wait_until(lambda: drawn_without_banner(client.screenshot()), args.start_seconds,
                    "player1 never showed its wells without the start banner")
-        tapper = KeyTapper(xvfb.name)
+        tapper = programs.add(KeyTapper(xvfb.name))
         wrong = tap_cases(client, tapper, args.holds)
         check(not wrong, "; ".join(wrong))
         status = client.close_and_wait(60)
         check(status == 0, "%s ended with status %s after its window was closed" % (client.name, status))
         print("every press moved the piece exactly one column")
-    finally:
-        if tapper:
-            tapper.close()
-        for program in (client, server):
-            if program:
-                program.stop()
-        if bot and bot.poll() is None:
-            bot.kill()
-            bot.wait(10)
-        if xvfb:
-            xvfb.stop()
-        if prefix:
-            prefix.stop()
 
 
 def main():

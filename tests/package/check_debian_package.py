@@ -23,8 +23,7 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from match_test import mount_propagation  # noqa: E402  the harness's namespaces
+from harness import mount_propagation
 
 PACKAGE = "twin-wells"
 SUITE = "bookworm"

@@ -22,8 +22,7 @@ import threading
 import time
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from match_test import CLEAR, Client, Failure, Server, WinePrefix, Xvfb  # noqa: E402  the match test's programs
+from harness import CLEAR, Client, Failure, Server, WinePrefix, Xvfb
 
 FOLDER = "twin-wells-windows"
 EXPECTED = ["server.exe", "client.exe", "bot.exe", "Config.txt", "README-windows.txt",

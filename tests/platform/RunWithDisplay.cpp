@@ -3,7 +3,7 @@
 // under wine draws with OpenGL on X. The command's output goes straight through; its exit status
 // is the launcher's (127 when it cannot be started, 1 without a display). The X server ends with
 // the launcher.
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <cstdio>
 #include <sys/wait.h>

@@ -4,9 +4,9 @@
 
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
-#include "tests/server/ChildProcess.h"
-#include "tests/server/NetLab.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/NetLab.h"
+#include "tests/support/PlayerExpectations.h"
 
 #include <gtest/gtest.h>
 

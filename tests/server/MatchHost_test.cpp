@@ -5,7 +5,7 @@
 #include "server/MatchRelay.h"
 #include "shared/MessageIo.h"
 #include "tests/server/RecordingConsole.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/PlayerExpectations.h"
 
 #include <gtest/gtest.h>
 

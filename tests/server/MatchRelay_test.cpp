@@ -6,7 +6,7 @@
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"
 #include "tests/server/RecordingConsole.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/PlayerExpectations.h"
 
 #include <gtest/gtest.h>
 

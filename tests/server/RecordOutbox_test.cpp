@@ -4,7 +4,7 @@
 #include "platform/fake/ScriptedNet.h"
 #include "server/RecordOutbox.h"
 #include "shared/WireFormat.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/Datagram.h"
 #include "server/MatchRelay.h"
 #include "tests/server/RecordingConsole.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/PlayerExpectations.h"
 
 #include <gtest/gtest.h>
 

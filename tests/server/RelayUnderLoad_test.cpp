@@ -5,7 +5,8 @@
 #include "server/MatchRelay.h"
 #include "shared/MessageIo.h"
 #include "tests/server/RecordingConsole.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/PlayerExpectations.h"
+#include "tests/support/RecordLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int CYCLES_LIMIT = 100000;
 constexpr std::size_t MAX_RECORDS = 1 << 21;
-
-std::int64_t Ns(Clock::time_point time) {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
+constexpr int READ_LIMIT = CYCLES_LIMIT * 4;
 
 std::size_t Count(const std::string& log, const std::string& text) {
     std::size_t count = 0;
@@ -40,26 +38,6 @@ std::size_t Count(const std::string& log, const std::string& text) {
     return count;
 }
 
-ZoneInfo PlayerRecord(int player, std::int32_t seq) {
-    ZoneInfo record = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
-    record.cells[0] = seq;
-    record.cells[1] = player;
-    return record;
-}
-
-// One player's load: when each of its records went out, and the delays of the other player's
-// records as they arrived here.
-struct Load {
-    Socket socket;
-    int number = 0;
-    std::vector<std::atomic<std::int64_t>> sentAtNs =
-        std::vector<std::atomic<std::int64_t>>(MAX_RECORDS);
-    std::atomic<std::int32_t> lastSent{0};
-    std::vector<std::pair<std::int64_t, std::int64_t>> arrivals; // (sent, arrived) in ns
-    std::size_t received = 0;
-    double longestGapMs = 0;
-};
-
 class RelayUnderLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -67,7 +45,7 @@ class RelayUnderLoadTest : public ::testing::Test {
                                              [this](std::chrono::milliseconds time) {
                                                  {
                                                      std::lock_guard<std::mutex> hold(cycleLock);
-                                                     cycleStarts.push_back(Ns(Clock::now()));
+                                                     cycleStarts.push_back(LoadNs(Clock::now()));
                                                  }
                                                  std::this_thread::sleep_for(time);
                                              });
@@ -88,8 +66,6 @@ class RelayUnderLoadTest : public ::testing::Test {
         ASSERT_NE(relay->ListeningPort(), 0);
         ExpectStartWord(player1.socket, RECEIVE_LIMIT_MS);
         ExpectStartWord(player2.socket, RECEIVE_LIMIT_MS);
-        player1.number = 1;
-        player2.number = 2;
         cycles = std::thread([this] {
             for (int cycle = 0; cycle < CYCLES_LIMIT && !stopCycles.load(); ++cycle) {
                 relay->RunCycle();
@@ -111,84 +87,24 @@ class RelayUnderLoadTest : public ::testing::Test {
         }
     }
 
-    // Sends records until `end`: `perSecond` of them a second, or as fast as the socket takes
-    // them (0). Each send time is taken once the send has returned.
-    static void Send(Load& self, int perSecond, Clock::time_point end) {
-        const auto period = perSecond > 0 ? std::chrono::nanoseconds(1s) / perSecond : 0ns;
-        Clock::time_point next = Clock::now();
-        for (std::int32_t seq = 1; seq < static_cast<std::int32_t>(MAX_RECORDS); ++seq) {
-            if (Clock::now() >= end) {
-                return;
-            }
-            if (perSecond > 0) {
-                std::this_thread::sleep_until(next);
-                next += period;
-            }
-            if (!SendZoneInfo(self.socket, PlayerRecord(self.number, seq))) {
-                return;
-            }
-            self.sentAtNs[static_cast<std::size_t>(seq)].store(Ns(Clock::now()));
-            self.lastSent.store(seq);
-        }
-    }
-
-    // Reads every record until `end` and then until the relay has been silent for a while; notes
-    // when each new record of the other player came.
-    static void Read(Load& self, const Load& other, Clock::time_point end) {
-        std::int32_t newest = 0;
-        Clock::time_point last = Clock::now();
-        for (int read = 0; read < CYCLES_LIMIT * 4; ++read) {
-            const bool late = Clock::now() >= end;
-            std::optional<ZoneInfo> record = RecvRecordWithin(self.socket, late ? 300 : 100);
-            if (!record) {
-                if (late) {
-                    return;
-                }
-                continue;
-            }
-            const Clock::time_point now = Clock::now();
-            self.longestGapMs = std::max(
-                self.longestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-            ++self.received;
-            const std::int32_t seq = record->cells[0];
-            if (record->cells[1] == other.number && seq > newest &&
-                seq < static_cast<std::int32_t>(MAX_RECORDS)) {
-                newest = seq;
-                // A record can come before its sender has noted the time: no delay then.
-                const std::int64_t sent = other.sentAtNs[static_cast<std::size_t>(seq)].load();
-                const std::int64_t arrived = Ns(now);
-                self.arrivals.emplace_back(sent == 0 ? arrived : sent, arrived);
-            }
-        }
-    }
-
     // For each arrival, the number of relay cycles that began after the record was sent and up
     // to its arrival: its delay in cycles.
-    std::vector<int> DelaysInCycles(const Load& receiver) {
+    std::vector<double> DelaysInCycles(const RecordLoad& receiver) {
         std::lock_guard<std::mutex> hold(cycleLock);
-        std::vector<int> delays;
+        std::vector<double> delays;
         for (const auto& [sent, arrived] : receiver.arrivals) {
             auto from = std::upper_bound(cycleStarts.begin(), cycleStarts.end(), sent);
             auto to = std::upper_bound(cycleStarts.begin(), cycleStarts.end(), arrived);
-            delays.push_back(static_cast<int>(to - from));
+            delays.push_back(static_cast<double>(to - from));
         }
         return delays;
-    }
-
-    static int Percentile(std::vector<int> values, double fraction) {
-        if (values.empty()) {
-            return -1;
-        }
-        std::sort(values.begin(), values.end());
-        return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
     }
 
     int player2ReceiveBuffer = 0; // 0: the system's
     RecordingConsole console;
     std::unique_ptr<MatchRelay> relay;
-    Load player1;
-    Load player2;
+    RecordLoad player1{1, MAX_RECORDS};
+    RecordLoad player2{2, MAX_RECORDS};
     std::thread cycles;
     std::atomic<bool> stopCycles{false};
     std::atomic<bool> player2Gone{false};
@@ -207,8 +123,8 @@ class StalledReaderTest : public RelayUnderLoadTest {
 
 TEST_F(StalledReaderTest, APlayerWhoStopsReadingForEightSecondsHoldsUpNothingAndGetsWholeRecords) {
     const Clock::time_point end = Clock::now() + 8s;
-    std::thread reader([this, end] { Read(player1, player2, end); });
-    Send(player1, 62, end);
+    std::thread reader([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); });
+    SendLoad(player1, 62, end);
     reader.join();
 
     // Player 2 reads again: every record it finds is one of player 1's, whole, and the last is
@@ -220,7 +136,7 @@ TEST_F(StalledReaderTest, APlayerWhoStopsReadingForEightSecondsHoldsUpNothingAnd
         if (!record) {
             break;
         }
-        ASSERT_TRUE(SameRecord(*record, PlayerRecord(1, record->cells[0])))
+        ASSERT_TRUE(SameRecord(*record, LoadRecord(1, record->cells[0])))
             << "a record out of step, cells[0] " << record->cells[0];
         lastSeq = record->cells[0];
         ++readAgain;
@@ -243,8 +159,8 @@ TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit)
     // The limit is 20 s, counted from when player 2's socket stopped taking bytes; player 1 plays
     // on for a while after player 2 is let go.
     const Clock::time_point end = started + 32s;
-    std::thread reader([this, end] { Read(player1, player2, end); });
-    std::thread sender([this, end] { Send(player1, 62, end); });
+    std::thread reader([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); });
+    std::thread sender([this, end] { SendLoad(player1, 62, end); });
     for (int poll = 0; poll < 3200 && !player2Gone.load(); ++poll) {
         std::this_thread::sleep_for(10ms);
     }
@@ -265,10 +181,11 @@ TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit)
 
 TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
     const Clock::time_point end = Clock::now() + 10s;
-    std::thread readers[] = {std::thread([this, end] { Read(player1, player2, end); }),
-                             std::thread([this, end] { Read(player2, player1, end); })};
-    std::thread senders[] = {std::thread([this, end] { Send(player1, 0, end); }),
-                             std::thread([this, end] { Send(player2, 0, end); })};
+    std::thread readers[] = {
+        std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
+        std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
+    std::thread senders[] = {std::thread([this, end] { SendLoad(player1, 0, end); }),
+                             std::thread([this, end] { SendLoad(player2, 0, end); })};
     for (std::thread& thread : senders) {
         thread.join();
     }
@@ -276,8 +193,8 @@ TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoC
         thread.join();
     }
     StopCycles();
-    const std::vector<int> toPlayer2 = DelaysInCycles(player2);
-    const std::vector<int> toPlayer1 = DelaysInCycles(player1);
+    const std::vector<double> toPlayer2 = DelaysInCycles(player2);
+    const std::vector<double> toPlayer1 = DelaysInCycles(player1);
     ASSERT_GT(toPlayer2.size(), 100u);
     ASSERT_GT(toPlayer1.size(), 100u);
     EXPECT_LE(Percentile(toPlayer2, 0.95), 2);
@@ -286,10 +203,11 @@ TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoC
 
 TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCycles) {
     const Clock::time_point end = Clock::now() + 10s;
-    std::thread readers[] = {std::thread([this, end] { Read(player1, player2, end); }),
-                             std::thread([this, end] { Read(player2, player1, end); })};
-    std::thread senders[] = {std::thread([this, end] { Send(player1, 0, end); }),
-                             std::thread([this, end] { Send(player2, 32, end); })};
+    std::thread readers[] = {
+        std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
+        std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
+    std::thread senders[] = {std::thread([this, end] { SendLoad(player1, 0, end); }),
+                             std::thread([this, end] { SendLoad(player2, 32, end); })};
     for (std::thread& thread : senders) {
         thread.join();
     }
@@ -297,7 +215,7 @@ TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCy
         thread.join();
     }
     StopCycles();
-    const std::vector<int> toPlayer1 = DelaysInCycles(player1);
+    const std::vector<double> toPlayer1 = DelaysInCycles(player1);
     // Player 2 sends about 300 records. When the machine is slow, two of them now and then arrive
     // within one cycle and the older is superseded, so it has no delay; what counts is that the
     // relayed ones are enough to judge by.

@@ -12,8 +12,8 @@
 
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
-#include "tests/server/ChildProcess.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/PlayerExpectations.h"
 
 #include <gtest/gtest.h>
 

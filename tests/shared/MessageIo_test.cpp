@@ -1,6 +1,6 @@
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
 

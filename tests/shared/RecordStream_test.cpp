@@ -4,7 +4,7 @@
 
 #include "shared/MessageIo.h"
 #include "shared/RecordStream.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -112,7 +112,8 @@ class DeviceRecoveryTest : public ::testing::Test {
         ScratchFolder folder;
         std::vector<std::uint8_t> grey(2 * 2 * 3, 0x80);
         for (const char* name : {"background", "blocks", "state"}) {
-            folder.Write(std::string("image/") + name + ".bmp", MakeBmp(2, 2, 24, grey));
+            folder.Write(std::string("image/") + name + ".bmp",
+                         MakeUncompressedBmp(Picture{2, 2, 24, grey}, RedColourTable()));
         }
         {
             InFolder here(folder.Path());
@@ -128,9 +129,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         startBannerShown = true;
     }
     void TearDown() override {
-        d3dDevice = nullptr;
-        direct3D = nullptr;
-        FakeGfxReset();
+        CloseRecordingDevice();
     }
 
     // One frame after the start banner's time; the calls it made.

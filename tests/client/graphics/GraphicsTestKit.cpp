@@ -1,59 +1,26 @@
 // Shared pieces of the graphics tests: see GraphicsTestKit.h.
 #include "tests/client/graphics/GraphicsTestKit.h"
 
+#include "client/graphics/Renderer.h"
+#include "client/graphics/Textures.h"
+
 #include <fstream>
 #include <random>
 #include <sstream>
 
-namespace {
-
-void Put16(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-    bytes.push_back(static_cast<std::uint8_t>(value));
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
+void OpenRecordingDevice() {
+    FakeGfxReset();
+    direct3D = GfxCreateSystem(GFX_SDK_VERSION);
+    GfxPresentParams params;
+    direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
+                           GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
+    FakeGfxClearCalls();
 }
 
-void Put32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-    Put16(bytes, value & 0xFFFF);
-    Put16(bytes, value >> 16);
-}
-
-constexpr std::uint32_t FILE_HEADER_BYTES = 14;
-constexpr std::uint32_t INFO_HEADER_BYTES = 40;
-
-} // namespace
-
-std::vector<std::uint8_t> MakeBmp(int width, int height, int bitsPerPixel,
-                                  const std::vector<std::uint8_t>& topRowFirst) {
-    auto pixelBytes = static_cast<std::uint32_t>(bitsPerPixel / 8);
-    auto rowBytes = static_cast<std::uint32_t>(width) * pixelBytes;
-    std::uint32_t paddedRow = (rowBytes + 3) / 4 * 4;
-    std::uint32_t paletteBytes = bitsPerPixel == 8 ? 256 * 4 : 0;
-    std::uint32_t dataOffset = FILE_HEADER_BYTES + INFO_HEADER_BYTES + paletteBytes;
-    std::uint32_t imageBytes = paddedRow * static_cast<std::uint32_t>(height);
-    std::vector<std::uint8_t> bytes{'B', 'M'};
-    Put32(bytes, dataOffset + imageBytes);
-    Put32(bytes, 0);
-    Put32(bytes, dataOffset);
-    Put32(bytes, INFO_HEADER_BYTES);
-    Put32(bytes, static_cast<std::uint32_t>(width));
-    Put32(bytes, static_cast<std::uint32_t>(height)); // positive: rows stored bottom-up
-    Put16(bytes, 1);
-    Put16(bytes, static_cast<std::uint32_t>(bitsPerPixel));
-    Put32(bytes, 0); // uncompressed
-    Put32(bytes, imageBytes);
-    Put32(bytes, 2835);
-    Put32(bytes, 2835);
-    Put32(bytes, bitsPerPixel == 8 ? 256 : 0);
-    Put32(bytes, 0);
-    for (std::uint32_t i = 0; i < paletteBytes / 4; ++i) {
-        Put32(bytes, 0x00FF0000); // blue 0, green 0, red 255
-    }
-    for (int row = height - 1; row >= 0; --row) {
-        auto first = topRowFirst.begin() + static_cast<std::ptrdiff_t>(row) * rowBytes;
-        bytes.insert(bytes.end(), first, first + rowBytes);
-        bytes.insert(bytes.end(), paddedRow - rowBytes, 0);
-    }
-    return bytes;
+void CloseRecordingDevice() {
+    d3dDevice = nullptr;
+    direct3D = nullptr;
+    FakeGfxReset();
 }
 
 ScratchFolder::ScratchFolder() {

@@ -1,19 +1,30 @@
 #pragma once
-// What the graphics tests share: BMP files written on the spot, a scratch folder, and the
-// comparison of recorded device calls with expected ones.
+// What the graphics tests share: the recording device opened and closed, BMP files written on
+// the spot, a scratch folder, and the comparison of recorded device calls with expected ones.
 
 #include "platform/fake/RecordingGraphics.h"
+#include "tests/support/BmpWriter.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-// An uncompressed BMP file of width x height pixels of bitsPerPixel (8, 16, 24 or 32), from pixels
-// packed row after row, top row first, in the byte order the file stores them. An 8-bit file gets
-// a palette that maps every index to red, so that a reader that used it would show it.
-std::vector<std::uint8_t> MakeBmp(int width, int height, int bitsPerPixel,
-                                  const std::vector<std::uint8_t>& topRowFirst);
+// The client's device on the recording fake, as a test fixture's SetUp makes it: the fake reset,
+// the system made, and a hardware-vertex-processing HAL device for window 1 in `direct3D` and
+// `d3dDevice`, with the calls that made it cleared. No texture is loaded.
+void OpenRecordingDevice();
+
+// What a fixture's TearDown lets go of: the device and the system (the fake owns them), and the
+// fake's state. The textures a test registered live in its own DeviceState.
+void CloseRecordingDevice();
+
+// The pictures' files are written by the one BMP writer of the tests (BmpWriter.h); an 8-bit
+// picture of these tests gets this table, which maps every index to red, so that a reader that
+// used it would show it.
+inline Bytes RedColourTable() {
+    return OneColourTable(256, 0, 0, 255);
+}
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class ScratchFolder {

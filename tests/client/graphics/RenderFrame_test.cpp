@@ -31,11 +31,7 @@ std::vector<float> Floats(const QuadVertex (&quad)[4]) {
 class RenderFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FakeGfxReset();
-        direct3D = GfxCreateSystem(GFX_SDK_VERSION);
-        GfxPresentParams params;
-        direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
-                               GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
+        OpenRecordingDevice();
         device = DeviceState{};
         for (const char* name : {"background", "blocks", "state"}) {
             GfxTexture* texture = nullptr;
@@ -53,11 +49,7 @@ class RenderFrameTest : public ::testing::Test {
         startBannerShown = true;
         FakeGfxClearCalls();
     }
-    void TearDown() override {
-        d3dDevice = nullptr;
-        direct3D = nullptr;
-        FakeGfxReset();
-    }
+    void TearDown() override { CloseRecordingDevice(); }
 
     // A frame drawn after the start banner's four seconds.
     DeviceState device;

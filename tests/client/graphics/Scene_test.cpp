@@ -42,20 +42,11 @@ TEST(TranslateMatrix, AddsTheRowsScaledByTheOffsetToTheFourthRow) {
 class SetUpSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FakeGfxReset();
         device = DeviceState{};
-        direct3D = GfxCreateSystem(GFX_SDK_VERSION);
-        GfxPresentParams params;
-        direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
-                               GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
+        OpenRecordingDevice();
         device.worldMatrix = Translation(1, 2);
-        FakeGfxClearCalls();
     }
-    void TearDown() override {
-        d3dDevice = nullptr;
-        direct3D = nullptr;
-        FakeGfxReset();
-    }
+    void TearDown() override { CloseRecordingDevice(); }
 
     DeviceState device;
 };
@@ -86,9 +77,15 @@ TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
 
 TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
     ScratchFolder folder;
-    folder.Write("image/background.bmp", MakeBmp(3, 1, 24, std::vector<std::uint8_t>(9, 1)));
-    folder.Write("image/blocks.bmp", MakeBmp(8, 1, 24, std::vector<std::uint8_t>(24, 2)));
-    folder.Write("image/state.bmp", MakeBmp(1, 3, 32, std::vector<std::uint8_t>(12, 3)));
+    folder.Write(
+        "image/background.bmp",
+        MakeUncompressedBmp(Picture{3, 1, 24, std::vector<std::uint8_t>(9, 1)}, RedColourTable()));
+    folder.Write(
+        "image/blocks.bmp",
+        MakeUncompressedBmp(Picture{8, 1, 24, std::vector<std::uint8_t>(24, 2)}, RedColourTable()));
+    folder.Write(
+        "image/state.bmp",
+        MakeUncompressedBmp(Picture{1, 3, 32, std::vector<std::uint8_t>(12, 3)}, RedColourTable()));
     InFolder here(folder.Path());
     SetUpScene(device);
     std::vector<std::vector<std::uint32_t>> created;

@@ -12,19 +12,8 @@ namespace {
 
 class LoadTextureTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        FakeGfxReset();
-        direct3D = GfxCreateSystem(GFX_SDK_VERSION);
-        GfxPresentParams params;
-        direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
-                               GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
-        FakeGfxClearCalls();
-    }
-    void TearDown() override {
-        d3dDevice = nullptr;
-        direct3D = nullptr;
-        FakeGfxReset();
-    }
+    void SetUp() override { OpenRecordingDevice(); }
+    void TearDown() override { CloseRecordingDevice(); }
 
     // The texels of level 0 row by row without the pitch padding.
     static std::vector<std::uint8_t> Texels(GfxTexture* texture, int width, int height) {
@@ -68,7 +57,8 @@ TEST(HasBmpExtension, TakesTheLastDotOfTheLastComponentInAnyCase) {
 
 // Files that hold a good picture, so that only the name can stop them from loading.
 TEST_F(LoadTextureTest, NameWithoutBmpExtensionYieldsNullWithoutOpeningTheFile) {
-    std::vector<std::uint8_t> picture = MakeBmp(1, 1, 24, {1, 2, 3});
+    std::vector<std::uint8_t> picture =
+        MakeUncompressedBmp(Picture{1, 1, 24, {1, 2, 3}}, RedColourTable());
     EXPECT_NE(LoadTexture(folder.Write("capitals.BMP", picture).c_str()), nullptr);
     for (const char* name : {"picture.png", "picture", "picture.bmp.txt"}) {
         FakeGfxClearCalls();
@@ -85,7 +75,10 @@ TEST_F(LoadTextureTest, MissingOrBrokenFileYieldsNull) {
 
 TEST_F(LoadTextureTest, CreatesOneManagedLevelOfTheImageSize) {
     GfxTexture* texture = LoadTexture(
-        folder.Write("wide.bmp", MakeBmp(3, 2, 24, std::vector<std::uint8_t>(18))).c_str());
+        folder
+            .Write("wide.bmp", MakeUncompressedBmp(Picture{3, 2, 24, std::vector<std::uint8_t>(18)},
+                                                   RedColourTable()))
+            .c_str());
     ASSERT_NE(texture, nullptr);
     std::vector<GfxCall> expected = {
         ExpectCall(GfxCallKind::CREATE_TEXTURE, {3, 2, 1, 0, 21, 1}),
@@ -125,8 +118,9 @@ TEST_F(LoadTextureTest, ConvertsEachPixelSizeByItsTable) {
     };
     FakeGfxScriptToFollow().pitchPadding = 12;
     for (const Case& c : cases) {
-        std::string path = folder.Write("picture" + std::to_string(c.bitsPerPixel) + ".bmp",
-                                        MakeBmp(2, 2, c.bitsPerPixel, c.pixels));
+        std::string path = folder.Write(
+            "picture" + std::to_string(c.bitsPerPixel) + ".bmp",
+            MakeUncompressedBmp(Picture{2, 2, c.bitsPerPixel, c.pixels}, RedColourTable()));
         GfxTexture* texture = LoadTexture(path.c_str());
         ASSERT_NE(texture, nullptr) << c.bitsPerPixel << " bits";
         EXPECT_EQ(Texels(texture, 2, 2), c.texels) << c.bitsPerPixel << " bits";
@@ -138,7 +132,8 @@ TEST_F(LoadTextureTest, ConvertsEachPixelSizeByItsTable) {
 }
 
 TEST_F(LoadTextureTest, FailedCreationOrLockYieldsNull) {
-    std::string path = folder.Write("picture.bmp", MakeBmp(1, 1, 24, {1, 2, 3}));
+    std::string path = folder.Write(
+        "picture.bmp", MakeUncompressedBmp(Picture{1, 1, 24, {1, 2, 3}}, RedColourTable()));
     FakeGfxScriptToFollow().createTextureResult = GFX_ERR_OUT_OF_MEMORY;
     EXPECT_EQ(LoadTexture(path.c_str()), nullptr);
 

@@ -3,7 +3,7 @@
 // fixture through a real file.
 
 #include "client/image/BMPImg.h"
-#include "tests/client/image/BmpFixtures.h"
+#include "tests/support/BmpWriter.h"
 
 #include <filesystem>
 #include <string>

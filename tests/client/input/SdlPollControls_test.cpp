@@ -7,7 +7,7 @@
 #include "client/rules/Zone.h"
 #include "platform/Window.h"
 #include "tests/platform/TestWindow.h"
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 

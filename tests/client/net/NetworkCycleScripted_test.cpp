@@ -7,7 +7,7 @@
 #include "platform/fake/ScriptedNet.h"
 #include "shared/Protocol.h"
 #include "shared/WireFormat.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
 

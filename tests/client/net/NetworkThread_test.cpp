@@ -3,7 +3,7 @@
 #include "client/net/NetworkThread.h"
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
 

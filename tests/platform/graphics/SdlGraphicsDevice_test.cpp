@@ -3,7 +3,7 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 #include "tests/platform/TestWindow.h"
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Contract test of the window interface on the SDL backend, with real windows on an X display.
 #include "platform/Window.h"
 #include "tests/platform/TestWindow.h"
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // in the Windows build under wine), on 127.0.0.1 only. Every wait has a time limit.
 
 #include "platform/Socket.h"
-#include "tests/shared/NetTestKit.h"
+#include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,37 +1,9 @@
-#include "bench/server/ServerProcess.h"
+#include "tests/support/ProcessFigures.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
-
-ServerProcess::ServerProcess(const char* program)
-    : ServerProcess(std::vector<std::string>{program}) {}
-
-ServerProcess::ServerProcess(const std::vector<std::string>& command) {
-    if (command.empty()) {
-        return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv;
-    for (const std::string& word : command) {
-        argv.push_back(const_cast<char*>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-}
 
 namespace {
 
@@ -58,23 +30,15 @@ long StatusKib(pid_t pid, const char* field) {
 
 } // namespace
 
-long ServerProcess::ResidentKib() const {
+long ResidentKib(pid_t pid) {
     return StatusKib(pid, "VmRSS");
 }
 
-long ServerProcess::PeakResidentKib() const {
+long PeakResidentKib(pid_t pid) {
     return StatusKib(pid, "VmHWM");
 }
 
-ServerProcess::~ServerProcess() {
-    if (pid > 0) {
-        kill(pid, SIGKILL);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
-}
-
-double ServerProcess::CpuSeconds() const {
+double CpuSeconds(pid_t pid) {
     // /proc/<pid>/stat: the command name in parentheses may hold spaces, so the fields are
     // counted from the closing parenthesis; utime and stime are fields 14 and 15.
     if (pid <= 0) {
@@ -106,7 +70,7 @@ double ServerProcess::CpuSeconds() const {
     return static_cast<double>(userTicks + systemTicks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double ServerProcess::RunNanoseconds() const {
+double RunNanoseconds(pid_t pid) {
     if (pid <= 0) {
         return -1.0;
     }

@@ -1,4 +1,4 @@
-#include "tests/client/image/BmpFixtures.h"
+#include "tests/support/BmpWriter.h"
 
 #include <algorithm>
 #include <fstream>
@@ -35,6 +35,14 @@ Bytes ColourTable(std::size_t entries) {
     return table;
 }
 
+Bytes OneColourTable(std::size_t entries, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    Bytes table;
+    for (std::size_t i = 0; i < entries; ++i) {
+        table.insert(table.end(), {blue, green, red, 0});
+    }
+    return table;
+}
+
 Bytes MakeBmp(BmpHeaders headers, const Bytes& colourTable, const Bytes& data) {
     const std::size_t size = BMP_HEADERS_BYTES + colourTable.size() + data.size();
     if (headers.dataOffset == 0) {
@@ -49,11 +57,15 @@ Bytes MakeBmp(BmpHeaders headers, const Bytes& colourTable, const Bytes& data) {
 }
 
 Bytes MakeUncompressedBmp(const Picture& picture, bool topDown, std::size_t colourEntries) {
+    return MakeUncompressedBmp(picture, ColourTable(colourEntries), topDown);
+}
+
+Bytes MakeUncompressedBmp(const Picture& picture, const Bytes& colourTable, bool topDown) {
     BmpHeaders headers;
     headers.width = picture.width;
     headers.height = topDown ? -picture.height : picture.height;
     headers.bitsPerPixel = static_cast<std::int16_t>(picture.bitsPerPixel);
-    const Bytes table = picture.bitsPerPixel == 8 ? ColourTable(colourEntries) : Bytes{};
+    const Bytes table = picture.bitsPerPixel == 8 ? colourTable : Bytes{};
     return MakeBmp(headers, table, FileRows(picture, topDown));
 }
 

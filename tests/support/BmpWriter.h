@@ -1,6 +1,7 @@
 #pragma once
-// Writes the BMP files that the image tests, the benchmark and the fuzz seeds read: the headers
-// through the reader's own encoder, and the colour table, rows and run-length codes by hand.
+// Writes the BMP files that the image and graphics tests, the benchmark and the fuzz seeds read:
+// the headers through the reader's own encoder, and the colour table, rows and run-length codes by
+// hand.
 
 #include "client/image/BmpFormat.h"
 
@@ -34,6 +35,10 @@ Bytes FileRows(const Picture& picture, bool topDown = false);
 // A colour table of entries × (blue, green, red, reserved); entry i is (i, 255 - i, i ^ 0x5A, 0).
 Bytes ColourTable(std::size_t entries);
 
+// A colour table of entries that all hold the one colour, e.g. all red: a reader that used the
+// table of a file whose pixels need none would show it.
+Bytes OneColourTable(std::size_t entries, std::uint8_t blue, std::uint8_t green, std::uint8_t red);
+
 // A whole file: the headers, then colourTable, then data. A dataOffset of 0 in headers is
 // replaced by the end of the colour table; fileSize is set to the file's length.
 Bytes MakeBmp(BmpHeaders headers, const Bytes& colourTable, const Bytes& data);
@@ -41,6 +46,9 @@ Bytes MakeBmp(BmpHeaders headers, const Bytes& colourTable, const Bytes& data);
 // An uncompressed file of picture; 8-bit pictures carry a colour table of colourEntries entries.
 Bytes MakeUncompressedBmp(const Picture& picture, bool topDown = false,
                           std::size_t colourEntries = 256);
+
+// An uncompressed file of picture; 8-bit pictures carry colourTable, others none.
+Bytes MakeUncompressedBmp(const Picture& picture, const Bytes& colourTable, bool topDown = false);
 
 // A run-length (compression 1) file of 8 bits per pixel with a 256-entry colour table.
 Bytes MakeRle8Bmp(int width, int height, const Bytes& codes);

@@ -1,6 +1,8 @@
 #pragma once
-// Loopback helpers for the protocol and server tests. Every wait here has a time limit, so a test
-// that expects bytes which never come fails instead of hanging.
+// Loopback and record helpers for the protocol and server tests and the benchmarks. Every wait
+// here has a time limit, so a test that expects bytes which never come fails instead of hanging.
+// The socket layer must be started (NetStartup) before the first call; a test program that links
+// net_test_kit (PlayerExpectations.h) has it started before its first test.
 
 #include "platform/Socket.h"
 #include "shared/ZoneInfo.h"
@@ -41,16 +43,6 @@ bool SeesEndWithin(Socket socket, int timeoutMs);
 
 // True when the socket has data to read, or its connection has ended, within the time.
 bool ReadableWithin(Socket socket, int timeoutMs);
-
-// A player's side of the opening, checked with test expectations: ConnectPlayer connects to
-// 127.0.0.1 at the port and expects the speed byte 0; ExpectSpeedByte and ExpectStartWord expect
-// the speed byte 0 and the start word 0 on a connection that has one.
-Socket ConnectPlayer(std::uint16_t port, int timeoutMs);
-void ExpectSpeedByte(Socket player, int timeoutMs);
-void ExpectStartWord(Socket player, int timeoutMs);
-
-// Expects one whole record within the time, equal to `expected` in every byte.
-void ExpectRecord(Socket player, const ZoneInfo& expected, int timeoutMs);
 
 // A record that tells one seed from another in every word: zone id, changed and result as given,
 // cells a pattern derived from the seed.

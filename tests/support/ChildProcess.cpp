@@ -1,4 +1,4 @@
-#include "tests/server/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 #include <chrono>
 #include <csignal>
@@ -22,19 +22,24 @@ int MillisecondsLeft(Clock::time_point deadline) {
 
 } // namespace
 
-ChildProcess::ChildProcess(const char* program) : ChildProcess(std::vector<std::string>{program}) {}
+ChildProcess::ChildProcess(const char* program, ChildOutput outputTo)
+    : ChildProcess(std::vector<std::string>{program}, outputTo) {}
 
-ChildProcess::ChildProcess(const std::vector<std::string>& command) {
-    int fds[2];
-    if (command.empty() || pipe(fds) != 0) {
+ChildProcess::ChildProcess(const std::vector<std::string>& command, ChildOutput outputTo) {
+    int fds[2] = {-1, -1};
+    if (command.empty() || (outputTo == ChildOutput::CAPTURED && pipe(fds) != 0)) {
         return;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    if (outputTo == ChildOutput::CAPTURED) {
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addclose(&actions, fds[1]);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
     std::vector<char*> argv;
     for (const std::string& word : command) {
         argv.push_back(const_cast<char*>(word.c_str()));
@@ -44,8 +49,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& command) {
         pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    outputFd = fds[0];
+    if (outputTo == ChildOutput::CAPTURED) {
+        close(fds[1]);
+        outputFd = fds[0];
+    }
 }
 
 ChildProcess::~ChildProcess() {

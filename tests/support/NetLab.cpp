@@ -1,4 +1,4 @@
-#include "tests/server/NetLab.h"
+#include "tests/support/NetLab.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // A private Xvfb server for tests: see XvfbServer.h.
-#include "tests/platform/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,0 +1,26 @@
+"""The harness of the tests that run the real programs: the end-to-end tests, the bot's match
+tests, the package checks and the match benchmark. It starts the programs (the server, clients on
+private X displays, wine prefixes), presses keys and sends close requests, reads the screen and the
+records, and on a failure prints what every program it started printed.
+
+The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.sh set. Its parts:
+  report    Failure, check, wait_until, stop_process, report_failure
+  xdisplay  Xvfb, send_close_request
+  programs  Server, Client, WinePrefix, mount_propagation, runs_under_wine
+  screen    the wells, banners and colours of a client's picture
+  record    the opening and the 812-byte record, packed and unpacked
+  players   the bot started and finished, and the programs of a test ended whatever happened
+"""
+from harness.report import (Failure, check, report_failure, started_programs, stop_process,  # noqa: F401
+                            tail, wait_until)
+from harness.xdisplay import Xvfb, send_close_request  # noqa: F401
+from harness.programs import Client, Server, WinePrefix, mount_propagation, runs_under_wine  # noqa: F401
+from harness.screen import (BLOCK_COLOURS, CLEAR, LOSER_FILL, NATIVE_AREA, OPPONENT_BANNER_POINT,  # noqa: F401
+                            OWN_BANNER_POINT, START_FILL, WINNER_FILL, banner, cell_grid,
+                            check_layout, check_start_banner, close_to, compare_wells,
+                            differing_pixels, filled, on_cell_edge, opponent_grid, own_grid,
+                            same_well_on_both)
+from harness.record import (EMPTY, LOST, PLAYING, RECORD_BYTES, WELL_CELLS, WON, Record,  # noqa: F401
+                            pack_opening, pack_record, unpack_record)
+from harness.players import Programs, end_program, finish_bot, serve_player_one, start_bot  # noqa: F401
+from harness.runs import PR_SET_CHILD_SUBREAPER, PidProcess, adopted_clients, new_run_of  # noqa: F401
