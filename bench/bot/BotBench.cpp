@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -98,21 +97,18 @@ double MeasurePace(double movesPerSecond, double seconds) {
     zones[0].speed = -128;
     InitMatchRecords();
     BotPlayer player(SlipChance(HIGHEST_LEVEL), 7);
-    BotEngine engine(player, movesPerSecond);
+    Clock& clock = RealClock();
+    BotEngine engine(player, movesPerSecond, clock);
     engine.Start();
-    using Steady = std::chrono::steady_clock;
-    const Steady::time_point start = Steady::now();
-    Steady::time_point last = start;
+    const Clock::TimePoint start = clock.Now();
     long moves = 0;
-    while (Steady::now() - start < std::chrono::duration<double>(seconds)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(BOT_CYCLE_MS));
-        const Steady::time_point now = Steady::now();
+    while (clock.Now() - start < std::chrono::duration<double>(seconds)) {
+        clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
         const Zone before = zones[0];
-        engine.RunCycle(std::chrono::duration<float>(now - last).count());
-        last = now;
+        engine.RunCycle();
         moves += Moved(before, zones[0]) ? 1 : 0;
     }
-    return static_cast<double>(moves) / std::chrono::duration<double>(last - start).count();
+    return static_cast<double>(moves) / std::chrono::duration<double>(clock.Now() - start).count();
 }
 
 void PrintPace(double seconds) {

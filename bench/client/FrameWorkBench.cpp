@@ -14,6 +14,7 @@
 #include "client/graphics/Textures.h"
 #include "client/input/InputDevices.h"
 #include "client/rules/Zone.h"
+#include "shared/ManualClock.h"
 #include "tests/platform/XvfbServer.h"
 
 #include <SDL.h>
@@ -50,10 +51,7 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     InitMatchRecords();
     FillBothWells();
     // Time stands still for the gravity timer, so the full well is never stepped.
-    ClientClock clock;
-    clock.readCounter = [] { return std::int64_t{0}; };
-    clock.frequency = 1000;
-    clock.sleep = [](std::chrono::milliseconds) {};
+    ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
     FrameLoop loop;
     StartFrameLoop(loop, clock);
     TimeEachFrame(

@@ -30,7 +30,7 @@ void Shutdown() {
 
 // Awaits the start word. Returns the exit status when the start-up must end, or -1 to go on;
 // *pending tells whether the match starts without the start word.
-int TakeStartWord(const ClientClock& clock, std::chrono::milliseconds wait, bool* pending) {
+int TakeStartWord(Clock& clock, std::chrono::milliseconds wait, bool* pending) {
     const StartWordOutcome outcome = ReceiveStartWord(serverSocket, clock, wait);
     *pending = outcome == StartWordOutcome::NOT_IN_TIME;
     switch (outcome) {
@@ -50,7 +50,7 @@ int TakeStartWord(const ClientClock& clock, std::chrono::milliseconds wait, bool
 
 } // namespace
 
-int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait) {
+int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     CreateMainWindow(windowWidth, windowHeight);
     if (!SelectRenderer()) {
         std::printf("failed to initialize %s device\n", RENDERER_NAME);
@@ -82,7 +82,7 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     if (status >= 0) {
         return status;
     }
-    StartNetworkThread(&sharedMatch, startWordPending, clock.sleep);
+    StartNetworkThread(&sharedMatch, startWordPending, clock);
     FrameLoop loop;
     StartFrameLoop(loop, clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the
@@ -90,9 +90,9 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     // first frame, so that the wait does not count, and again once that frame is presented: a
     // first frame that takes long (a device that sets itself up at its first draw) then does not
     // shorten the four seconds on the screen.
-    SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
+    SetFrameClock(clock);
     bool going = RunFrame(loop, clock);
-    SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
+    SetFrameClock(clock);
     while (going && !playAgainRequested && RunFrame(loop, clock)) {
     }
     Shutdown();
@@ -106,5 +106,5 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
 }
 
 int ClientMain() {
-    return RunClient(MakeSteadyClock());
+    return RunClient(RealClock());
 }

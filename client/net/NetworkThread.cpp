@@ -18,9 +18,9 @@ std::thread& NetworkThreadObject() {
 }
 std::atomic<bool> stopRequested{false};
 
-void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep) {
+void NetworkThreadMain(NetworkLink link, Clock* clock) {
     while (!stopRequested.load()) {
-        sleep(NETWORK_CYCLE_PAUSE);
+        clock->Sleep(NETWORK_CYCLE_PAUSE);
         if (stopRequested.load()) {
             return;
         }
@@ -35,11 +35,11 @@ void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep) {
 
 } // namespace
 
-bool StartNetworkThread(MatchInfo* match, bool startWordPending, SleepFunction sleep) {
+bool StartNetworkThread(MatchInfo* match, bool startWordPending, Clock& clock) {
     stopRequested.store(false);
     NetworkLink link = MakeNetworkLink(serverSocket, match, startWordPending);
     try {
-        NetworkThreadObject() = std::thread(NetworkThreadMain, link, std::move(sleep));
+        NetworkThreadObject() = std::thread(NetworkThreadMain, link, &clock);
     } catch (const std::system_error&) {
         return false;
     }

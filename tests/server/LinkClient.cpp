@@ -32,9 +32,7 @@ int main() {
         return OPENING_FAILED_STATUS;
     }
     InitMatchRecords();
-    if (!StartNetworkThread(&sharedMatch, false, [](std::chrono::milliseconds time) {
-            std::this_thread::sleep_for(time);
-        })) {
+    if (!StartNetworkThread(&sharedMatch, false, RealClock())) {
         return OPENING_FAILED_STATUS;
     }
     std::this_thread::sleep_for(LINK_CLIENT_LIFETIME);

@@ -3,6 +3,7 @@
 // in its accepts.
 
 #include "server/MatchRelay.h"
+#include "shared/ManualClock.h"
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"
 #include "tests/server/RecordingConsole.h"
@@ -55,9 +56,7 @@ class RelayTest : public ::testing::Test {
 
     // Starts the opening on its own thread and waits until the relay listens.
     void StartRelay(std::chrono::milliseconds waitLimit = 300ms) {
-        relay = std::make_unique<MatchRelay>(
-            RelaySettings{0, waitLimit}, console.Bind(),
-            [this](std::chrono::milliseconds time) { sleeps.push_back(time); });
+        relay = std::make_unique<MatchRelay>(RelaySettings{0, waitLimit}, console.Bind(), clock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
             std::this_thread::sleep_for(10ms);
@@ -89,7 +88,8 @@ class RelayTest : public ::testing::Test {
     }
 
     RecordingConsole console;
-    std::vector<std::chrono::milliseconds> sleeps;
+    // Each cycle's pause passes on it at once.
+    ManualClock clock;
     std::unique_ptr<MatchRelay> relay;
     std::thread opening;
     Socket player1;
@@ -132,7 +132,7 @@ TEST_F(RelayTest, EachCycleTakesOneRecordPlayerOneFirstAndSendsBoth) {
     ExpectRecord(player2, fromPlayer1);
     ExpectRecord(player1, fromPlayer2);
     EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG);
-    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{16ms, 16ms}));
+    EXPECT_EQ(clock.Pauses(), (std::vector<std::chrono::milliseconds>{16ms, 16ms}));
     EXPECT_FALSE(relay->MatchOver());
 }
 
@@ -362,9 +362,8 @@ class LeaveTest : public RelayTest, public ::testing::WithParamInterface<LeaveCa
   protected:
     // Both players connected, each with a small receive buffer, as a hung client's soon is full.
     void OpenMatchWithSmallBuffers() {
-        relay = std::make_unique<MatchRelay>(
-            RelaySettings{0, 300ms, SHORT_DEAD_LINK_LIMIT}, console.Bind(),
-            [this](std::chrono::milliseconds time) { sleeps.push_back(time); });
+        relay = std::make_unique<MatchRelay>(RelaySettings{0, 300ms, SHORT_DEAD_LINK_LIMIT},
+                                             console.Bind(), clock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
             std::this_thread::sleep_for(10ms);
@@ -551,8 +550,7 @@ TEST_F(RelayTest, AThirdClientIsNeverAcceptedNorSentAnything) {
 TEST_F(RelayTest, SecondRelayOnATakenPortFailsItsAcceptAndThenItsWait) {
     StartRelay();
     RecordingConsole secondConsole;
-    MatchRelay second(RelaySettings{relay->ListeningPort(), 300ms}, secondConsole.Bind(),
-                      [](std::chrono::milliseconds) {});
+    MatchRelay second(RelaySettings{relay->ListeningPort(), 300ms}, secondConsole.Bind(), clock);
     second.WaitForPlayers();
     EXPECT_EQ(second.ListeningPort(), 0);
     EXPECT_EQ(secondConsole.Log(), "Server is started.\nAccept player1 is error!\n[read]");

@@ -22,13 +22,13 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int CYCLES_LIMIT = 100000;
 constexpr std::size_t MAX_RECORDS = 1 << 21;
 
-std::int64_t Ns(Clock::time_point time) {
+std::int64_t Ns(Steady::time_point time) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
 }
 
@@ -60,17 +60,31 @@ struct Load {
     double longestGapMs = 0;
 };
 
+// The real clock, noting the time at which each cycle's pause begins.
+class CycleStampingClock final : public Clock {
+  public:
+    TimePoint Now() override { return RealClock().Now(); }
+    void Sleep(std::chrono::milliseconds pause) override {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            starts.push_back(Ns(RealClock().Now()));
+        }
+        RealClock().Sleep(pause);
+    }
+    std::vector<std::int64_t> Starts() {
+        std::lock_guard<std::mutex> hold(lock);
+        return starts;
+    }
+
+  private:
+    std::mutex lock;
+    std::vector<std::int64_t> starts;
+};
+
 class RelayUnderLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        relay = std::make_unique<MatchRelay>(RelaySettings{0, 300ms}, console.Bind(),
-                                             [this](std::chrono::milliseconds time) {
-                                                 {
-                                                     std::lock_guard<std::mutex> hold(cycleLock);
-                                                     cycleStarts.push_back(Ns(Clock::now()));
-                                                 }
-                                                 std::this_thread::sleep_for(time);
-                                             });
+        relay = std::make_unique<MatchRelay>(RelaySettings{0, 300ms}, console.Bind(), clock);
         std::thread opening([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
             std::this_thread::sleep_for(10ms);
@@ -113,11 +127,11 @@ class RelayUnderLoadTest : public ::testing::Test {
 
     // Sends records until `end`: `perSecond` of them a second, or as fast as the socket takes
     // them (0). Each send time is taken once the send has returned.
-    static void Send(Load& self, int perSecond, Clock::time_point end) {
+    static void Send(Load& self, int perSecond, Steady::time_point end) {
         const auto period = perSecond > 0 ? std::chrono::nanoseconds(1s) / perSecond : 0ns;
-        Clock::time_point next = Clock::now();
+        Steady::time_point next = Steady::now();
         for (std::int32_t seq = 1; seq < static_cast<std::int32_t>(MAX_RECORDS); ++seq) {
-            if (Clock::now() >= end) {
+            if (Steady::now() >= end) {
                 return;
             }
             if (perSecond > 0) {
@@ -127,18 +141,18 @@ class RelayUnderLoadTest : public ::testing::Test {
             if (!SendZoneInfo(self.socket, PlayerRecord(self.number, seq))) {
                 return;
             }
-            self.sentAtNs[static_cast<std::size_t>(seq)].store(Ns(Clock::now()));
+            self.sentAtNs[static_cast<std::size_t>(seq)].store(Ns(Steady::now()));
             self.lastSent.store(seq);
         }
     }
 
     // Reads every record until `end` and then until the relay has been silent for a while; notes
     // when each new record of the other player came.
-    static void Read(Load& self, const Load& other, Clock::time_point end) {
+    static void Read(Load& self, const Load& other, Steady::time_point end) {
         std::int32_t newest = 0;
-        Clock::time_point last = Clock::now();
+        Steady::time_point last = Steady::now();
         for (int read = 0; read < CYCLES_LIMIT * 4; ++read) {
-            const bool late = Clock::now() >= end;
+            const bool late = Steady::now() >= end;
             std::optional<ZoneInfo> record = RecvRecordWithin(self.socket, late ? 300 : 100);
             if (!record) {
                 if (late) {
@@ -146,7 +160,7 @@ class RelayUnderLoadTest : public ::testing::Test {
                 }
                 continue;
             }
-            const Clock::time_point now = Clock::now();
+            const Steady::time_point now = Steady::now();
             self.longestGapMs = std::max(
                 self.longestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
@@ -166,7 +180,7 @@ class RelayUnderLoadTest : public ::testing::Test {
     // For each arrival, the number of relay cycles that began after the record was sent and up
     // to its arrival: its delay in cycles.
     std::vector<int> DelaysInCycles(const Load& receiver) {
-        std::lock_guard<std::mutex> hold(cycleLock);
+        const std::vector<std::int64_t> cycleStarts = clock.Starts();
         std::vector<int> delays;
         for (const auto& [sent, arrived] : receiver.arrivals) {
             auto from = std::upper_bound(cycleStarts.begin(), cycleStarts.end(), sent);
@@ -186,14 +200,13 @@ class RelayUnderLoadTest : public ::testing::Test {
 
     int player2ReceiveBuffer = 0; // 0: the system's
     RecordingConsole console;
+    CycleStampingClock clock;
     std::unique_ptr<MatchRelay> relay;
     Load player1;
     Load player2;
     std::thread cycles;
     std::atomic<bool> stopCycles{false};
     std::atomic<bool> player2Gone{false};
-    std::mutex cycleLock;
-    std::vector<std::int64_t> cycleStarts;
 };
 
 // Player 2 with a small receive buffer, as a hung client's soon is full: once it stops reading,
@@ -206,7 +219,7 @@ class StalledReaderTest : public RelayUnderLoadTest {
 } // namespace
 
 TEST_F(StalledReaderTest, APlayerWhoStopsReadingForEightSecondsHoldsUpNothingAndGetsWholeRecords) {
-    const Clock::time_point end = Clock::now() + 8s;
+    const Steady::time_point end = Steady::now() + 8s;
     std::thread reader([this, end] { Read(player1, player2, end); });
     Send(player1, 62, end);
     reader.join();
@@ -239,16 +252,16 @@ TEST_F(StalledReaderTest, APlayerWhoStopsReadingForEightSecondsHoldsUpNothingAnd
 }
 
 TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit) {
-    const Clock::time_point started = Clock::now();
+    const Steady::time_point started = Steady::now();
     // The limit is 20 s, counted from when player 2's socket stopped taking bytes; player 1 plays
     // on for a while after player 2 is let go.
-    const Clock::time_point end = started + 32s;
+    const Steady::time_point end = started + 32s;
     std::thread reader([this, end] { Read(player1, player2, end); });
     std::thread sender([this, end] { Send(player1, 62, end); });
     for (int poll = 0; poll < 3200 && !player2Gone.load(); ++poll) {
         std::this_thread::sleep_for(10ms);
     }
-    const auto waited = Clock::now() - started;
+    const auto waited = Steady::now() - started;
     sender.join();
     reader.join();
     StopCycles();
@@ -264,7 +277,7 @@ TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit)
 }
 
 TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
-    const Clock::time_point end = Clock::now() + 10s;
+    const Steady::time_point end = Steady::now() + 10s;
     std::thread readers[] = {std::thread([this, end] { Read(player1, player2, end); }),
                              std::thread([this, end] { Read(player2, player1, end); })};
     std::thread senders[] = {std::thread([this, end] { Send(player1, 0, end); }),
@@ -285,7 +298,7 @@ TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoC
 }
 
 TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCycles) {
-    const Clock::time_point end = Clock::now() + 10s;
+    const Steady::time_point end = Steady::now() + 10s;
     std::thread readers[] = {std::thread([this, end] { Read(player1, player2, end); }),
                              std::thread([this, end] { Read(player2, player1, end); })};
     std::thread senders[] = {std::thread([this, end] { Send(player1, 0, end); }),

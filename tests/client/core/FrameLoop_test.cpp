@@ -11,6 +11,7 @@
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
+#include "shared/ManualClock.h"
 #include "tests/client/rules/BoardPicture.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,6 @@
 
 namespace {
 
-constexpr std::int64_t TICKS_PER_SECOND = 1000000;
-
 class FrameLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -33,9 +32,6 @@ class FrameLoopTest : public ::testing::Test {
         // Process-wide state of the client that an earlier test left behind.
         windowClassRegistered = false;
         textures.clear();
-        clock.readCounter = [this] { return now; };
-        clock.frequency = TICKS_PER_SECOND;
-        clock.sleep = [this](std::chrono::milliseconds pause) { sleeps.push_back(pause); };
         ASSERT_TRUE(CreateMainWindow(windowWidth, windowHeight));
         ASSERT_TRUE(SelectRenderer());
         SetUpScene();
@@ -53,7 +49,7 @@ class FrameLoopTest : public ::testing::Test {
 
     // One frame that starts `seconds` after the previous one.
     bool FrameAfter(double seconds) {
-        now += static_cast<std::int64_t>(seconds * TICKS_PER_SECOND);
+        clock.Advance(std::chrono::microseconds(static_cast<std::int64_t>(seconds * 1e6)));
         return RunFrame(loop, clock);
     }
 
@@ -68,9 +64,8 @@ class FrameLoopTest : public ::testing::Test {
                           [](const GfxCall& call) { return call.kind == GfxCallKind::PRESENT; }));
     }
 
-    ClientClock clock;
-    std::int64_t now = 1000 * TICKS_PER_SECOND;
-    std::vector<std::chrono::milliseconds> sleeps;
+    // Moved on by hand between frames; a frame's pause is only noted.
+    ManualClock clock{ManualClock::Sleeps::KEEP_TIME};
     FrameLoop loop;
 };
 
@@ -161,8 +156,8 @@ TEST_F(FrameLoopTest, EachFrameDrawsPresentsAndSleepsFifteenMilliseconds) {
     ASSERT_TRUE(FrameAfter(0.01));
     ASSERT_TRUE(FrameAfter(0.01));
     EXPECT_EQ(Presents(), 2);
-    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(15),
-                                                              std::chrono::milliseconds(15)}));
+    EXPECT_EQ(clock.Pauses(), (std::vector<std::chrono::milliseconds>{
+                                  std::chrono::milliseconds(15), std::chrono::milliseconds(15)}));
 }
 
 TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
@@ -173,7 +168,7 @@ TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
     EXPECT_FALSE(FrameAfter(2.0));
     EXPECT_EQ(zones[0].row, START_ROW);
     EXPECT_EQ(Presents(), 0);
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(clock.Pauses().empty());
 }
 
 TEST_F(FrameLoopTest, ClosingTheWindowLeadsToTheQuitMessageInALaterFrame) {

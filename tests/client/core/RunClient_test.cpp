@@ -113,23 +113,24 @@ class RunClientTest : public ::testing::Test {
         FakeWindowScriptMessage(WndMessage{WindowHandle{1}, WND_MSG_CLOSE, 0, 0});
     }
 
-    // The steady clock, whose first frame pause on this thread scripts the close: the close is
-    // then taken by the second frame, whatever the start-up's waits took before. The network
-    // thread pauses through the same function and is left alone.
-    static ClientClock ClosingAtTheFirstFrame() {
-        ClientClock clock = MakeSteadyClock();
-        std::thread::id mainThread = std::this_thread::get_id();
-        auto closed = std::make_shared<bool>(false);
-        auto pause = clock.sleep;
-        clock.sleep = [mainThread, closed, pause](milliseconds time) {
-            if (std::this_thread::get_id() == mainThread && !*closed) {
-                *closed = true;
+    // The real clock, whose first frame pause on the thread that made it scripts the close: the
+    // close is then taken by the second frame, whatever the start-up's waits took before. The
+    // network thread pauses on the same clock and is left alone.
+    class ClosingAtTheFirstFrame final : public Clock {
+      public:
+        TimePoint Now() override { return RealClock().Now(); }
+        void Sleep(milliseconds pause) override {
+            if (std::this_thread::get_id() == mainThread && !closed) {
+                closed = true;
                 ScriptClose();
             }
-            pause(time);
-        };
-        return clock;
-    }
+            RealClock().Sleep(pause);
+        }
+
+      private:
+        const std::thread::id mainThread = std::this_thread::get_id();
+        bool closed = false; // read and written on mainThread only
+    };
 
     static int Presents() {
         int count = 0;
@@ -166,7 +167,7 @@ TEST_F(RunClientTest, NoGraphicsDeviceEndsWithItsMessageAndStatusOne) {
         FakeGfxScriptToFollow().failCreateSystem = c.failCreateSystem;
         FakeGfxScriptToFollow().createDeviceResults = c.createDeviceResults;
         ::testing::internal::CaptureStdout();
-        int status = RunClient(MakeSteadyClock(), milliseconds(100));
+        int status = RunClient(RealClock(), milliseconds(100));
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "failed to initialize dx9 device\n")
             << c.what;
         EXPECT_EQ(status, 1) << c.what;
@@ -179,7 +180,7 @@ TEST_F(RunClientTest, ClosingTheWindowWhileTheSpeedByteIsAwaitedEndsWithStatusZe
     OneClientServer server({});
     ASSERT_TRUE(server.Listening());
     ScriptClose();
-    EXPECT_EQ(RunClient(MakeSteadyClock(), milliseconds(100)), 0);
+    EXPECT_EQ(RunClient(RealClock(), milliseconds(100)), 0);
     EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
     EXPECT_EQ(Presents(), 0) << "no frame before the match";
 }
@@ -191,7 +192,7 @@ TEST_F(RunClientTest, ClosingTheWindowWhileTheStartWordIsAwaitedEndsWithStatusZe
     ASSERT_TRUE(server.Listening());
     ScriptClose();
     Steady::time_point start = Steady::now();
-    EXPECT_EQ(RunClient(MakeSteadyClock(), milliseconds(120000)), 0);
+    EXPECT_EQ(RunClient(RealClock(), milliseconds(120000)), 0);
     EXPECT_LT(Steady::now() - start, milliseconds(60000));
     EXPECT_EQ(zones[0].speed, 5) << "the close came before the speed byte was taken";
     EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
@@ -204,7 +205,8 @@ TEST_F(RunClientTest, WithoutTheStartWordTheMatchStartsAloneAfterTheWait) {
     OneClientServer server({0x00});
     ASSERT_TRUE(server.Listening());
     Steady::time_point start = Steady::now();
-    EXPECT_EQ(RunClient(ClosingAtTheFirstFrame(), milliseconds(1500)), 0);
+    ClosingAtTheFirstFrame clock;
+    EXPECT_EQ(RunClient(clock, milliseconds(1500)), 0);
     EXPECT_GE(Steady::now() - start, milliseconds(1500));
     EXPECT_EQ(Presents(), 2) << "the first frame and the one that took the close";
 }
@@ -214,7 +216,8 @@ TEST_F(RunClientTest, TheStartWordStartsTheMatchAtOnce) {
     OneClientServer server({0x00, 0x00, 0x00, 0x00, 0x00});
     ASSERT_TRUE(server.Listening());
     Steady::time_point start = Steady::now();
-    EXPECT_EQ(RunClient(ClosingAtTheFirstFrame(), milliseconds(120000)), 0);
+    ClosingAtTheFirstFrame clock;
+    EXPECT_EQ(RunClient(clock, milliseconds(120000)), 0);
     EXPECT_LT(Steady::now() - start, milliseconds(60000));
     EXPECT_EQ(Presents(), 2);
 }
