@@ -50,13 +50,17 @@ void BotEngine::RunGravity(float seconds) {
     }
 }
 
-// At most one move per cycle, and no backlog: a slow cycle does not bring a burst of moves.
+// At most one move per cycle. What a move leaves over counts towards the next, so that at 30 or 60
+// moves a second the moves do not wait for whole cycles; but no more than one cycle's time is kept,
+// so that a slow cycle brings no backlog of moves after it.
 void BotEngine::RunMove(double seconds) {
-    moveElapsed = std::min(moveElapsed + seconds, moveInterval);
+    constexpr double CARRIED_LIMIT = BOT_CYCLE_MS / 1000.0;
+    moveElapsed = std::min(moveElapsed + seconds, moveInterval + CARRIED_LIMIT);
     if (moveElapsed < moveInterval || LoadOwnResult() != ZONE_PLAYING) {
         return;
     }
     moveElapsed -= moveInterval;
+    ++movesMade;
     const Move move = player.NextMove(zones[0], MovesPerGravityRow());
     Step(move.dx, move.drop, move.rotate);
     sharedMatch.records[0].changed = 1;

@@ -16,8 +16,9 @@
 
 class BotEngine {
   public:
-    // `movesPerSecond` > 0: how many moves the bot makes per second at most. Time is read from
-    // `clock`, which must outlive the engine.
+    // `movesPerSecond` > 0: how many moves the bot makes per second, kept over cycles whose length
+    // does not divide the move interval (up to one move per cycle). Time is read from `clock`,
+    // which must outlive the engine.
     BotEngine(BotPlayer& botPlayer, double movesPerSecond, Clock& clock);
 
     // Readies the engine as play begins: no time gathered, the clock read, and the own zone's
@@ -28,11 +29,15 @@ class BotEngine {
     // gravity tick when its interval has gathered (the piece drops only while the own result is
     // ZONE_PLAYING; the record is marked changed either way), then at most one move of the bot when
     // its time has come, then the composed well published into sharedMatch record 0, marked
-    // changed when it differs.
+    // changed when it differs. The time beyond a move is kept for the next one, but never more
+    // than one BOT_CYCLE_MS of it: a slow cycle brings one move, and no burst after it.
     void RunCycle();
 
     // Pieces locked so far, by moves and by gravity.
     long PiecesLocked() const { return piecesLocked; }
+
+    // Moves the bot has made so far (gravity's steps not counted).
+    long MovesMade() const { return movesMade; }
 
   private:
     void Step(int dx, int drop, int rotate);
@@ -49,6 +54,7 @@ class BotEngine {
     float gravityElapsed = 0.0f;
     double moveElapsed = 0.0;
     long piecesLocked = 0;
+    long movesMade = 0;
     std::int32_t scratchWell[WELL_CELLS] = {};
 };
 

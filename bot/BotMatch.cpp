@@ -58,9 +58,11 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
 }
 
 // The speed byte without a time limit, then the start word for at most 60 s; a start word that
-// has not come by then is left pending for the inbox.
-Opening TakeOpening(Socket socket, bool& startWordPending) {
-    for (;;) {
+// has not come by then is left pending for the inbox. A speed byte that has not come within the
+// first slice is told once through `say`: the server has not taken the bot on yet.
+Opening TakeOpening(Socket socket, bool& startWordPending,
+                    const std::function<void(std::string_view)>& say) {
+    for (bool told = false;; told = true) {
         bool readable = false;
         const int ready = NetSelectReadable(&socket, 1, &readable, SPEED_BYTE_SLICE_MS);
         if (ready < 0) {
@@ -68,6 +70,9 @@ Opening TakeOpening(Socket socket, bool& startWordPending) {
         }
         if (ready > 0 && readable) {
             break;
+        }
+        if (!told) {
+            say(AWAITING_SPEED_BYTE_TEXT);
         }
     }
     std::int8_t speed = 0;
@@ -153,7 +158,7 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
     }
     InitZones();
     bool startWordPending = false;
-    const Opening opening = TakeOpening(socket, startWordPending);
+    const Opening opening = TakeOpening(socket, startWordPending, say);
     if (opening == Opening::STARTED) {
         Play(options, clock, socket, startWordPending);
     }

@@ -12,6 +12,11 @@
 #include <functional>
 #include <string_view>
 
+// Said once (through `say`) when the server has connected the bot but sent no speed byte within a
+// second: it has not taken the bot on as a player yet (it hosts another match, or has two).
+constexpr std::string_view AWAITING_SPEED_BYTE_TEXT =
+    "bot: connected; waiting for the server to take this player on (its speed byte)\n";
+
 // The outcome lines, one of which the match prints (through `say`) as it ends.
 constexpr std::string_view BOT_WON_TEXT = "Winner: bot\n";
 constexpr std::string_view OPPONENT_WON_TEXT = "Winner: opponent\n";
@@ -28,8 +33,8 @@ enum class BotMatchEnd {
 // Plays one match on `clock` (RealClock in the program), which paces the cycles, the moves, the
 // gravity and the linger; the exit status: 0 once the match is decided or the connection has ended,
 // 1 when no connection was made (no address, or the server cannot be reached) or a wait failed.
-// `say` gets the outcome line, `complain` the reason for a status 1. `end`, when given, gets how
-// the match ended.
+// `say` gets the outcome line (and the line of a long wait for the speed byte), `complain` the
+// reason for a status 1. `end`, when given, gets how the match ended.
 int RunBotMatch(const BotOptions& options, Clock& clock,
                 const std::function<void(std::string_view)>& say,
                 const std::function<void(std::string_view)>& complain, BotMatchEnd* end = nullptr);

@@ -29,6 +29,8 @@ BOT_PACE = ["--level", "1", "--moves-per-second", "60"]
 MATCH_SECONDS = 300
 WON_LINES = (b"Winner: bot\n", b"Winner: opponent\n")
 NO_WINNER_LINE = b"Winner: none (the server closed the connection)\n"
+# Said by a bot that waits in the listen queue while the server hosts the match before.
+WAIT_LINE = b"bot: connected; waiting for the server to take this player on (its speed byte)\n"
 
 
 def server_figures(pid):
@@ -75,7 +77,7 @@ def finish_bot(bot, name, matches, seconds):
                       % (name, seconds, tail(out.decode(errors="replace")),
                          tail(err.decode(errors="replace"))))
     check(bot.returncode == 0, "%s ended with status %s: %s" % (name, bot.returncode, err.decode()))
-    lines = out.splitlines(keepends=True)
+    lines = [line for line in out.splitlines(keepends=True) if line != WAIT_LINE]
     # A bot that reconnects in the moment between the server's last match and its end is taken
     # into the listen queue and then sees the connection end: one line without a winner.
     if lines and lines[-1] == NO_WINNER_LINE:
