@@ -10,6 +10,7 @@
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
+#include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -113,23 +115,32 @@ class RunClientTest : public ::testing::Test {
         FakeWindowScriptMessage(WndMessage{WindowHandle{1}, WND_MSG_CLOSE, 0, 0});
     }
 
-    // The real clock, whose first frame pause on the thread that made it scripts the close: the
-    // close is then taken by the second frame, whatever the start-up's waits took before. The
-    // network thread pauses on the same clock and is left alone.
+    // A clock (the real one unless another is given) whose first frame pause on the thread that
+    // made it scripts the close: the close is then taken by the second frame, whatever the
+    // start-up's waits took before. The network thread pauses on the same clock and is left
+    // alone. It counts its readings, and tells whether the first frame has come.
     class ClosingAtTheFirstFrame final : public Clock {
       public:
-        TimePoint Now() override { return RealClock().Now(); }
+        explicit ClosingAtTheFirstFrame(Clock& time = RealClock()) : inner(time) {}
+        TimePoint Now() override {
+            readings.fetch_add(1);
+            return inner.Now();
+        }
         void Sleep(milliseconds pause) override {
-            if (std::this_thread::get_id() == mainThread && !closed) {
-                closed = true;
+            if (std::this_thread::get_id() == mainThread && !framed.load()) {
+                framed.store(true);
                 ScriptClose();
             }
-            RealClock().Sleep(pause);
+            inner.Sleep(pause);
         }
+        long Readings() const { return readings.load(); }
+        bool FirstFrameCame() const { return framed.load(); }
 
       private:
+        Clock& inner;
         const std::thread::id mainThread = std::this_thread::get_id();
-        bool closed = false; // read and written on mainThread only
+        std::atomic<long> readings{0};
+        std::atomic<bool> framed{false};
     };
 
     static int Presents() {
@@ -143,10 +154,6 @@ class RunClientTest : public ::testing::Test {
     std::filesystem::path folder;
     std::filesystem::path previous;
 };
-
-TEST(StartWordWait, IsSixtySeconds) {
-    EXPECT_EQ(START_WORD_WAIT, milliseconds(60000));
-}
 
 // No device of any kind: the message on standard output and status 1, before any connection.
 TEST_F(RunClientTest, NoGraphicsDeviceEndsWithItsMessageAndStatusOne) {
@@ -208,6 +215,41 @@ TEST_F(RunClientTest, WithoutTheStartWordTheMatchStartsAloneAfterTheWait) {
     ClosingAtTheFirstFrame clock;
     EXPECT_EQ(RunClient(clock, milliseconds(1500)), 0);
     EXPECT_GE(Steady::now() - start, milliseconds(1500));
+    EXPECT_EQ(Presents(), 2) << "the first frame and the one that took the close";
+}
+
+// The program's wait, on a clock moved by hand from another thread: 59.9 s after the speed byte
+// the client still waits (it has looked at the clock since), and at 60.1 s the match starts alone.
+TEST_F(RunClientTest, TheProgramsWaitForTheStartWordIsSixtySecondsOnTheClock) {
+    OneClientServer server({0x00});
+    ASSERT_TRUE(server.Listening());
+    ManualClock manual(ManualClock::Sleeps::KEEP_TIME);
+    ClosingAtTheFirstFrame clock(manual);
+    // Waits with a limit of 20 s until `done` holds; false when it never did.
+    const auto within = [](const std::function<bool()>& done) {
+        const Steady::time_point end = Steady::now() + milliseconds(20000);
+        while (!done()) {
+            if (Steady::now() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        return true;
+    };
+    std::thread mover([&] {
+        // The wait has begun once it reads the clock more than once.
+        EXPECT_TRUE(within([&] { return clock.Readings() >= 2; })) << "the wait never began";
+        manual.Advance(milliseconds(59900));
+        const long seen = clock.Readings();
+        EXPECT_TRUE(within([&] { return clock.Readings() >= seen + 2 || clock.FirstFrameCame(); }));
+        EXPECT_FALSE(clock.FirstFrameCame()) << "the match started before 60 s";
+        manual.Advance(milliseconds(200));
+        EXPECT_TRUE(within([&] { return clock.FirstFrameCame(); }))
+            << "no match within 20 s of the clock passing 60 s";
+    });
+    const int status = RunClient(clock);
+    mover.join();
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(Presents(), 2) << "the first frame and the one that took the close";
 }
 
