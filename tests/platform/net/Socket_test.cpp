@@ -347,10 +347,14 @@ TEST(SocketWait, WaitsOnlyForWhatEachItemAsks) {
 TEST(SocketDeadLink, AConnectionWithTheLimitWorksAsBeforeAndAnInvalidSocketIsRefused) {
     std::optional<LoopbackPair> pair = OpenLoopbackPair();
     ASSERT_TRUE(pair.has_value());
-    NetLimitDeadLink(pair->sender, 20);
-    NetLimitDeadLink(pair->receiver, 20);
-    EXPECT_EQ(NetDeadLinkLimitMs(pair->receiver), 20000) << "the accepted socket's limit";
-    EXPECT_EQ(NetDeadLinkLimitMs(pair->sender), 20000) << "the connecting socket's limit";
+    // A stack that takes every option gives the limit back; one that refuses some (wine, which
+    // holds no limit on unacknowledged data) gives none back.
+    const bool senderTook = NetLimitDeadLink(pair->sender, 20);
+    const bool receiverTook = NetLimitDeadLink(pair->receiver, 20);
+    EXPECT_EQ(NetDeadLinkLimitMs(pair->receiver), receiverTook ? 20000 : -1)
+        << "the accepted socket's limit";
+    EXPECT_EQ(NetDeadLinkLimitMs(pair->sender), senderTook ? 20000 : -1)
+        << "the connecting socket's limit";
     EXPECT_EQ(NetDeadLinkLimitMs(Socket{}), -1);
     const std::array<std::uint8_t, 2> sent{4, 5};
     ASSERT_EQ(NetSend(pair->sender, sent.data(), sent.size()), 2);
