@@ -58,7 +58,7 @@ class RunClientScripted : public ::testing::Test {
     // gravity step. The network thread's pauses are real and leave the clock alone.
     class ClosingAt final : public Clock {
       public:
-        explicit ClosingAt(std::int64_t ticks) : closeAtTicks(ticks) {}
+        explicit ClosingAt(std::int64_t closeAt) : closeAtTicks(closeAt) {}
         TimePoint Now() override { return manual.Now(); }
         void Sleep(milliseconds time) override {
             if (std::this_thread::get_id() != mainThread) {
