@@ -2,74 +2,73 @@
 
 #include "client/core/Gravity.h"
 #include "client/core/MatchRecords.h"
-#include "client/rules/ComposeBoard.h"
+#include "client/core/OwnWellStep.h"
 #include "client/rules/StepZone.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <iterator>
-#include <mutex>
 
-BotEngine::BotEngine(BotPlayer& botPlayer, double movesPerSecond)
-    : player(botPlayer), moveInterval(1.0 / movesPerSecond) {}
+BotEngine::BotEngine(BotPlayer& botPlayer, double movesPerSecond, Clock& engineClock)
+    : player(botPlayer), moveInterval(1.0 / movesPerSecond), clock(engineClock) {}
 
 void BotEngine::Start() {
     gravityElapsed = 0.0f;
     moveElapsed = 0.0;
+    lastCycle = clock.Now();
     zones[0].stateMarker = STATE_PLAYING;
 }
 
-void BotEngine::RunCycle(float seconds) {
-    RunGravity(seconds);
-    RunMove(static_cast<double>(seconds));
+void BotEngine::RunCycle() {
+    const Clock::TimePoint now = clock.Now();
+    const double seconds = std::chrono::duration<double>(now - lastCycle).count();
+    lastCycle = now;
+    RunGravity(static_cast<float>(seconds));
+    RunMove(seconds);
     Publish();
 }
 
 void BotEngine::Step(int dx, int drop, int rotate) {
     StepZone(dx, drop, rotate);
+    CountLock();
+}
+
+void BotEngine::CountLock() {
     if (zones[0].pieceType == NO_PIECE) {
         ++piecesLocked;
         player.PieceLocked();
     }
 }
 
-// As the client's gravity timer: the time beyond the interval is dropped.
 void BotEngine::RunGravity(float seconds) {
-    gravityElapsed += seconds;
-    if (static_cast<double>(gravityElapsed) < GravityInterval(zones[0].speed)) {
-        return;
+    const GravityTick tick = RunGravityTimer(gravityElapsed, seconds);
+    if (tick == GravityTick::STEPPED) {
+        CountLock();
     }
-    if (LoadOwnResult() == ZONE_PLAYING) {
-        Step(0, 1, 0);
+    if (tick != GravityTick::NONE) {
+        sharedMatch.records[0].changed = 1;
     }
-    gravityElapsed = 0.0f;
-    std::lock_guard<std::mutex> hold(matchLock);
-    sharedMatch.records[0].changed = 1;
 }
 
-// At most one move per cycle, and no backlog: a slow cycle does not bring a burst of moves.
+// At most one move per cycle. What a move leaves over counts towards the next, so that at 30 or 60
+// moves a second the moves do not wait for whole cycles; but no more than one cycle's time is kept,
+// so that a slow cycle brings no backlog of moves after it.
 void BotEngine::RunMove(double seconds) {
-    moveElapsed = std::min(moveElapsed + seconds, moveInterval);
+    constexpr double CARRIED_LIMIT = BOT_CYCLE_MS / 1000.0;
+    moveElapsed = std::min(moveElapsed + seconds, moveInterval + CARRIED_LIMIT);
     if (moveElapsed < moveInterval || LoadOwnResult() != ZONE_PLAYING) {
         return;
     }
     moveElapsed -= moveInterval;
+    ++movesMade;
     const Move move = player.NextMove(zones[0], MovesPerGravityRow());
     Step(move.dx, move.drop, move.rotate);
-    std::lock_guard<std::mutex> hold(matchLock);
     sharedMatch.records[0].changed = 1;
 }
 
 void BotEngine::Publish() {
-    const Zone& own = zones[0];
-    ComposeBoard(own.cells, own.column, own.row, scratchWell, ComposeMode::DISPLAY,
-                 PieceShapes[own.pieceType][own.rotation], own.pieceType);
-    std::lock_guard<std::mutex> hold(matchLock);
-    ZoneInfo& record = sharedMatch.records[0];
-    if (!std::equal(std::begin(scratchWell), std::end(scratchWell), std::begin(record.cells))) {
-        record.changed = 1;
-    }
-    std::copy(std::begin(scratchWell), std::end(scratchWell), std::begin(record.cells));
+    ComposeOwnWellInto(scratchWell);
+    PublishOwnWellInto(scratchWell, sharedMatch.records[0]);
 }
 
 // Gravity cannot come faster than one step per cycle.

@@ -14,8 +14,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -23,7 +23,7 @@ constexpr int START_WORD_WAIT_MS = 60 * 1000;
 constexpr int SPEED_BYTE_SLICE_MS = 1000;
 // Once the match is decided the bot goes on exchanging records this long before it leaves, so that
 // the server has its deciding record and the opponent the server's answer.
-constexpr double LINGER_SECONDS = 1.0;
+constexpr std::chrono::seconds LINGER_TIME{1};
 
 enum class Opening { STARTED, CLOSED, FAILED };
 
@@ -58,9 +58,11 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
 }
 
 // The speed byte without a time limit, then the start word for at most 60 s; a start word that
-// has not come by then is left pending for the inbox.
-Opening TakeOpening(Socket socket, bool& startWordPending) {
-    for (;;) {
+// has not come by then is left pending for the inbox. A speed byte that has not come within the
+// first slice is told once through `say`: the server has not taken the bot on yet.
+Opening TakeOpening(Socket socket, bool& startWordPending,
+                    const std::function<void(std::string_view)>& say) {
+    for (bool told = false;; told = true) {
         bool readable = false;
         const int ready = NetSelectReadable(&socket, 1, &readable, SPEED_BYTE_SLICE_MS);
         if (ready < 0) {
@@ -68,6 +70,9 @@ Opening TakeOpening(Socket socket, bool& startWordPending) {
         }
         if (ready > 0 && readable) {
             break;
+        }
+        if (!told) {
+            say(AWAITING_SPEED_BYTE_TEXT);
         }
     }
     std::int8_t speed = 0;
@@ -108,28 +113,26 @@ std::string_view OutcomeText() {
 // The slips need no secret randomness, only a different sequence each run: the clock's ticks do.
 // std::random_device is avoided because the packaged programs link the C++ runtime statically, and
 // its device then asks for a newer C library than the oldest one the package supports.
-std::uint32_t RunSeed() {
-    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+std::uint32_t RunSeed(Clock& clock) {
+    const auto ticks = clock.Now().time_since_epoch().count();
     return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
 }
 
-void Play(const BotOptions& options, const BotClock& clock, Socket socket, bool startWordPending) {
-    BotPlayer player(SlipChance(options.level), options.seed ? *options.seed : RunSeed());
-    BotEngine engine(player, options.movesPerSecond);
+void Play(const BotOptions& options, Clock& clock, Socket socket, bool startWordPending) {
+    BotPlayer player(SlipChance(options.level), options.seed ? *options.seed : RunSeed(clock));
+    BotEngine engine(player, options.movesPerSecond, clock);
     NetworkLink link = MakeNetworkLink(socket, &sharedMatch, startWordPending);
     link.lock = nullptr;
     engine.Start();
-    double last = clock.nowSeconds();
-    double decidedAt = -1.0;
+    std::optional<Clock::TimePoint> decidedAt;
     while (ExchangeRecords(link)) {
-        clock.sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
-        const double now = clock.nowSeconds();
-        engine.RunCycle(static_cast<float>(now - last));
-        last = now;
-        if (decidedAt < 0.0 && LoadOwnResult() != ZONE_PLAYING) {
+        clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
+        engine.RunCycle();
+        const Clock::TimePoint now = clock.Now();
+        if (!decidedAt && LoadOwnResult() != ZONE_PLAYING) {
             decidedAt = now;
         }
-        if (decidedAt >= 0.0 && now - decidedAt >= LINGER_SECONDS) {
+        if (decidedAt && now - *decidedAt >= LINGER_TIME) {
             return;
         }
     }
@@ -137,17 +140,7 @@ void Play(const BotOptions& options, const BotClock& clock, Socket socket, bool 
 
 } // namespace
 
-BotClock MakeBotClock() {
-    BotClock clock;
-    clock.nowSeconds = [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    };
-    clock.sleep = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
-    return clock;
-}
-
-int RunBotMatch(const BotOptions& options, const BotClock& clock,
+int RunBotMatch(const BotOptions& options, Clock& clock,
                 const std::function<void(std::string_view)>& say,
                 const std::function<void(std::string_view)>& complain, BotMatchEnd* end) {
     BotMatchEnd ignored = BotMatchEnd::DECIDED;
@@ -165,7 +158,7 @@ int RunBotMatch(const BotOptions& options, const BotClock& clock,
     }
     InitZones();
     bool startWordPending = false;
-    const Opening opening = TakeOpening(socket, startWordPending);
+    const Opening opening = TakeOpening(socket, startWordPending, say);
     if (opening == Opening::STARTED) {
         Play(options, clock, socket, startWordPending);
     }
@@ -182,7 +175,7 @@ int RunBotMatch(const BotOptions& options, const BotClock& clock,
     return 0;
 }
 
-int RunBotMatches(const BotOptions& options, const BotClock& clock,
+int RunBotMatches(const BotOptions& options, Clock& clock,
                   const std::function<void(std::string_view)>& say,
                   const std::function<void(std::string_view)>& complain) {
     // A refused connection after a decided match is the server's way of saying it hosts no more:

@@ -7,18 +7,15 @@
 // the server, or when the connection ends; either way it says who won in one line.
 
 #include "bot/BotOptions.h"
+#include "shared/Clock.h"
 
-#include <chrono>
 #include <functional>
 #include <string_view>
 
-struct BotClock {
-    std::function<double()> nowSeconds; // a steady clock, in seconds
-    std::function<void(std::chrono::milliseconds)> sleep;
-};
-
-// The real clock: std::chrono::steady_clock and a real sleep.
-BotClock MakeBotClock();
+// Said once (through `say`) when the server has connected the bot but sent no speed byte within a
+// second: it has not taken the bot on as a player yet (it hosts another match, or has two).
+constexpr std::string_view AWAITING_SPEED_BYTE_TEXT =
+    "bot: connected; waiting for the server to take this player on (its speed byte)\n";
 
 // The outcome lines, one of which the match prints (through `say`) as it ends.
 constexpr std::string_view BOT_WON_TEXT = "Winner: bot\n";
@@ -33,11 +30,12 @@ enum class BotMatchEnd {
     WAIT_FAILED,      // a wait on the connection failed
 };
 
-// Plays one match; the exit status: 0 once the match is decided or the connection has ended,
+// Plays one match on `clock` (RealClock in the program), which paces the cycles, the moves, the
+// gravity and the linger; the exit status: 0 once the match is decided or the connection has ended,
 // 1 when no connection was made (no address, or the server cannot be reached) or a wait failed.
-// `say` gets the outcome line, `complain` the reason for a status 1. `end`, when given, gets how
-// the match ended.
-int RunBotMatch(const BotOptions& options, const BotClock& clock,
+// `say` gets the outcome line (and the line of a long wait for the speed byte), `complain` the
+// reason for a status 1. `end`, when given, gets how the match ended.
+int RunBotMatch(const BotOptions& options, Clock& clock,
                 const std::function<void(std::string_view)>& say,
                 const std::function<void(std::string_view)>& complain, BotMatchEnd* end = nullptr);
 
@@ -46,6 +44,6 @@ int RunBotMatch(const BotOptions& options, const BotClock& clock,
 // Each match says its outcome line as RunBotMatch does. The exit status: 0 when at least one
 // match was decided and the server then took no more players, or a match ended with the server's
 // close; otherwise RunBotMatch's status for the match that ended the run.
-int RunBotMatches(const BotOptions& options, const BotClock& clock,
+int RunBotMatches(const BotOptions& options, Clock& clock,
                   const std::function<void(std::string_view)>& say,
                   const std::function<void(std::string_view)>& complain);

@@ -6,40 +6,43 @@
 #include "client/core/MatchRecords.h"
 #include "client/rules/DrawPieceType.h"
 #include "client/rules/Zone.h"
+#include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 
-#include <ctime>
+#include <chrono>
+#include <cstdint>
 
 namespace {
-// The calendar time that the run stands for, in whole seconds, for the piece draws.
-std::time_t soloCalendarTime = 0;
 
-std::time_t SoloCalendarTime() {
-    return soloCalendarTime;
+// The calendar time at which the run of `seed` starts: a day apart for each seed, as matches
+// played on other days. Taken modulo 2^32 seconds, which leaves the draws' seeds as they are (they
+// keep the low 32 bits of the time) and keeps every run's readings within the clock's range.
+Clock::TimePoint StartOfRun(std::uint32_t seed) {
+    constexpr std::uint64_t FIRST_DAY = 1700000000;
+    constexpr std::uint64_t DAY = 86400;
+    const std::uint64_t seconds = (FIRST_DAY + std::uint64_t{seed} * DAY) & 0xFFFFFFFFu;
+    return Clock::TimePoint{} + std::chrono::seconds(static_cast<std::int64_t>(seconds));
 }
+
 } // namespace
 
 SoloRunResult RunSolo(int level, std::uint32_t seed, double movesPerSecond, long pieceCap) {
-    // Each run starts at a calendar time of its own, a day apart, as matches played on other days.
-    constexpr std::time_t FIRST_DAY = 1700000000;
-    constexpr std::time_t DAY = 86400;
-    const std::time_t start = FIRST_DAY + static_cast<std::time_t>(seed) * DAY;
-    soloCalendarTime = start;
-    SetDrawClock(SoloCalendarTime);
+    ManualClock clock(ManualClock::Sleeps::PASS_TIME, StartOfRun(seed));
+    const Clock::TimePoint start = clock.Now();
+    SetDrawClock(&clock);
     InitZones();
     zones[0].speed = SERVER_SPEED;
     InitMatchRecords();
     BotPlayer player(SlipChance(level), seed);
-    BotEngine engine(player, movesPerSecond);
+    BotEngine engine(player, movesPerSecond, clock);
     engine.Start();
-    const float cycle = static_cast<float>(BOT_CYCLE_MS) / 1000.0f;
-    SoloRunResult result;
     while (LoadOwnResult() == ZONE_PLAYING && engine.PiecesLocked() < pieceCap) {
-        engine.RunCycle(cycle);
-        result.seconds += static_cast<double>(cycle);
-        soloCalendarTime = start + static_cast<std::time_t>(result.seconds);
+        clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
+        engine.RunCycle();
     }
     SetDrawClock(nullptr);
+    SoloRunResult result;
+    result.seconds = std::chrono::duration<double>(clock.Now() - start).count();
     result.piecesLocked = engine.PiecesLocked();
     result.toppedOut = LoadOwnResult() == ZONE_LOST;
     result.decisions = player.Decisions();

@@ -1,12 +1,12 @@
 #pragma once
 // The bot's engine on its own, without a server: how long it lasts before it tops out.
 //
-// Time is simulated in cycles of BOT_CYCLE_MS with the speed byte the server sends (gravity every
-// 0.5 s), so a run takes a fraction of the match it stands for. The piece draws see the simulated
-// calendar time too (SetDrawClock), starting a day apart for each seed: the draws reseed from the
-// time in whole seconds, so on the real clock a fast run would see the same few seeds again and
-// again. Uses the process-wide zones and
-// sharedMatch, which it sets up anew for each run.
+// Time is simulated on a manual clock, in cycles of BOT_CYCLE_MS with the speed byte the server
+// sends (gravity every 0.5 s), so a run takes a fraction of the match it stands for. The piece
+// draws read the same clock as calendar time (SetDrawClock), starting a day apart for each seed:
+// the draws reseed from the time in whole seconds, so on the real clock a fast run would see the
+// same few seeds again and again. Uses the process-wide zones and sharedMatch, which it sets up
+// anew for each run.
 
 #include <cstdint>
 

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.again) {
-        return RunBotMatches(options, MakeBotClock(), ConsoleWrite, Complain);
+        return RunBotMatches(options, RealClock(), ConsoleWrite, Complain);
     }
-    return RunBotMatch(options, MakeBotClock(), ConsoleWrite, Complain);
+    return RunBotMatch(options, RealClock(), ConsoleWrite, Complain);
 }

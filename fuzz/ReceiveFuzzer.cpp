@@ -31,6 +31,7 @@
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
 #include "platform/fake/ScriptedNet.h"
+#include "shared/ManualClock.h"
 #include "shared/MessageIo.h"
 
 #include <chrono>
@@ -40,10 +41,7 @@
 
 namespace {
 
-constexpr std::int64_t TICKS_PER_SECOND = 1000;
-constexpr std::int64_t FRAME_TICKS = 16;
-
-std::int64_t counterNow = 0;
+constexpr std::chrono::milliseconds FRAME_TIME{16};
 
 // The run's state of the client that every input drives: the fuzzer is one long run.
 ClientRun& Run() {
@@ -65,11 +63,6 @@ bool SetUpClient() {
     SetUpScene(run.device);
     InitInput(run.input, window.moduleInstance, window.mainWindow);
     return true;
-}
-
-ClientClock HandClock() {
-    return ClientClock{[] { return counterNow; }, TICKS_PER_SECOND,
-                       [](std::chrono::milliseconds) {}};
 }
 
 // The whole records that follow the opening in the server's stream.
@@ -203,8 +196,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     InitMatchRecords();
-    const ClientClock clock = HandClock();
-    counterNow = 0;
+    // Time moves only by a frame's time per cycle, and the frame's pause passes none.
+    ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
     // A wait of no time on the hand clock is one select: a silence in the script lets the match
     // start without the start word.
     const StartWordOutcome startWord =
@@ -214,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     NetworkLink link =
         MakeNetworkLink(server, &sharedMatch, startWord == StartWordOutcome::NOT_IN_TIME);
-    SetFrameCounter(FrameCounter{clock.readCounter, TICKS_PER_SECOND});
+    SetFrameClock(clock);
     elapsedSeconds = 0.0F;
     startBannerShown = true;
     FrameLoop loop;
@@ -237,7 +230,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         CheckCycle(stream, applied, resultBefore);
-        counterNow += FRAME_TICKS;
+        clock.Advance(FRAME_TIME);
         // Drawing a frame on the recording device costs as much as all the rest of a cycle, and
         // it draws every record alike; so the whole frame runs when the result changed and at the
         // end, and the other cycles run the frame's steps up to the drawing.
@@ -255,5 +248,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    SetFrameClock(RealClock()); // this run's clock ends with it
     return 0;
 }

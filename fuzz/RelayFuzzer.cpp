@@ -17,6 +17,7 @@
 #include "fuzz/FuzzScript.h"
 #include "platform/fake/ScriptedNet.h"
 #include "server/MatchRelay.h"
+#include "shared/ManualClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -151,7 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // with nothing left to happen would otherwise go round until its limit on the real clock.
         RelaySettings settings;
         settings.waitLimit = std::chrono::milliseconds(0);
-        MatchRelay relay(settings, console, [](std::chrono::milliseconds) {});
+        // Time passes only where a wait runs out: the cycles' pauses take none.
+        ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
+        MatchRelay relay(settings, console, clock);
         relay.WaitForPlayers();
         // Each cycle lets one arrival happen or takes one whole record, so this many cycles
         // relay everything the script holds.

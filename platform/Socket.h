@@ -99,6 +99,11 @@ std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size);
 // connection works as before then.
 bool NetLimitDeadLink(Socket socket, int limitSeconds);
 
+// The limit on unacknowledged data that NetLimitDeadLink set, read back from the socket and given
+// in milliseconds (the option holds milliseconds on Linux, whole seconds on Windows); -1 for an
+// invalid socket or when the stack does not give it.
+int NetDeadLinkLimitMs(Socket socket);
+
 // Set the size of the socket's send or receive buffer (the system may round it); false when
 // refused.
 bool NetSetSendBuffer(Socket socket, int bytes);

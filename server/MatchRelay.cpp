@@ -5,16 +5,16 @@
 #include "shared/Protocol.h"
 #include "shared/ResultRules.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <span>
 #include <utility>
 
-MatchRelay::MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole,
-                       RelaySleep relaySleep)
+MatchRelay::MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole, Clock& relayClock)
     : settings(relaySettings), console(std::move(relayConsole)),
-      sleep(std::move(relaySleep)), relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING),
-                                                MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}} {}
+      clock(relayClock), relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING),
+                                     MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}} {}
 
 MatchRelay::~MatchRelay() {
     for (PlayerLink& player : players) {
@@ -140,7 +140,7 @@ bool MatchRelay::PlayerOneStillThere() {
 }
 
 bool MatchRelay::RunCycle() {
-    sleep(RELAY_CYCLE_SLEEP);
+    clock.Sleep(RELAY_CYCLE_SLEEP);
     WaitOutcome outcome = WaitForData();
     if (outcome == WaitOutcome::FAILED) {
         console.write(SELECT_ERROR_TEXT);
@@ -162,14 +162,12 @@ bool MatchRelay::RunCycle() {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Rounds of one wait that only sent bytes or let a player go; each sends at least a byte or ends
 // a player's wait, so a few suffice. The limit only guards against a socket that keeps reporting
 // room it does not take.
 constexpr int WAIT_ROUNDS_LIMIT = 1000;
 
-int MillisecondsUntil(Clock::time_point from, Clock::time_point to) {
+int MillisecondsUntil(Clock::TimePoint from, Clock::TimePoint to) {
     if (to <= from) {
         return 0;
     }
@@ -184,26 +182,27 @@ MatchRelay::WaitOutcome MatchRelay::WaitForData() {
     // whatever else has come. A player socket that was never accepted stays in the set and fails
     // the wait. With no socket left (both players gone) this is a plain wait of the whole limit.
     const bool recordWaiting = players[0].intake.HasRecord() || players[1].intake.HasRecord();
-    const Clock::time_point deadline =
-        Clock::now() + (recordWaiting ? std::chrono::milliseconds(0) : settings.waitLimit);
+    const Clock::TimePoint deadline =
+        clock.Now() + (recordWaiting ? std::chrono::milliseconds(0) : settings.waitLimit);
     for (int round = 0; round < WAIT_ROUNDS_LIMIT; ++round) {
         bool readSomething = false;
-        if (WaitRound(deadline, readSomething) < 0) {
+        Clock::TimePoint now{};
+        if (WaitRound(deadline, now, readSomething) < 0) {
             return WaitOutcome::FAILED;
         }
         if (readSomething || recordWaiting || leaveUnrelayed) {
             return WaitOutcome::DATA;
         }
-        if (Clock::now() >= deadline) {
+        if (now >= deadline) {
             return WaitOutcome::TIMED_OUT;
         }
     }
     return WaitOutcome::DATA;
 }
 
-int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
-    Clock::time_point now = Clock::now();
-    Clock::time_point wakeUp = deadline;
+int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool& readSomething) {
+    now = clock.Now();
+    Clock::TimePoint wakeUp = deadline;
     NetWaitItem items[3];
     for (std::size_t i = 0; i < players.size(); ++i) {
         PlayerLink& player = players[i];
@@ -212,7 +211,7 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
         items[i].write = player.socket.IsValid() && player.outbox.Pending();
         if (items[i].write) {
             // Wakes up in time to let the player go when its socket never takes the bytes.
-            Clock::time_point letGo = now - player.outbox.StalledFor(now) + settings.deadLinkLimit;
+            Clock::TimePoint letGo = now - player.outbox.StalledFor(now) + settings.deadLinkLimit;
             wakeUp = letGo < wakeUp ? letGo : wakeUp;
         }
     }
@@ -231,7 +230,9 @@ int MatchRelay::WaitRound(Clock::time_point deadline, bool& readSomething) {
         lan.Serve(seatFree ? LanServerState::WAITS_FOR_PLAYER_1 : LanServerState::FULL,
                   listeningPort.load());
     }
-    now = Clock::now();
+    // A wait that ran out has lasted until its wake-up, also where the system's wait ends a little
+    // early or the clock is one that a test moves by hand.
+    now = ready == 0 ? std::max(clock.Now(), wakeUp) : clock.Now();
     for (std::size_t i = 0; i < players.size(); ++i) {
         if (items[i].writable) {
             players[i].outbox.Flush(players[i].socket, now);
@@ -253,7 +254,7 @@ void MatchRelay::ReadFrom(std::size_t index) {
     }
 }
 
-void MatchRelay::LetGoOfStalled(Clock::time_point now) {
+void MatchRelay::LetGoOfStalled(Clock::TimePoint now) {
     for (std::size_t i = 0; i < players.size(); ++i) {
         PlayerLink& player = players[i];
         if (player.socket.IsValid() && player.outbox.StalledFor(now) >= settings.deadLinkLimit) {
@@ -308,7 +309,7 @@ void MatchRelay::RelayRecords() {
     }
     // Record 0 to player 2, then record 1 to player 1. A player that has gone makes its send
     // fail, which is no reason to stop relaying.
-    const Clock::time_point now = Clock::now();
+    const Clock::TimePoint now = clock.Now();
     players[1].outbox.Post(relayMatch.records[0], now);
     players[0].outbox.Post(relayMatch.records[1], now);
     for (std::size_t index : {std::size_t{1}, std::size_t{0}}) {

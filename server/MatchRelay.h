@@ -2,15 +2,17 @@
 // The match relay: accepts two players, opens the match, and relays their records in cycles.
 //
 // server/main.cpp runs it through MatchHost on the port of its options (MATCH_PORT by default)
-// with the real console and sleep; the tests run it in process on a free port with a recording
-// console and drive its cycles one at a time. The wire format and the result rules are in
-// docs/protocol.md.
+// with the real console and clock; the tests run it in process on a free port with a recording
+// console and a manual clock, and drive its cycles one at a time. Every time it measures (its
+// cycle pause, the wait limit, the dead-link watch) it takes from its clock. The wire format and
+// the result rules are in docs/protocol.md.
 //
 // One thread uses a MatchRelay; only ListeningPort may be asked from another.
 
 #include "platform/Socket.h"
 #include "server/LanResponder.h"
 #include "server/RecordOutbox.h"
+#include "shared/Clock.h"
 #include "shared/RecordStream.h"
 #include "shared/ZoneInfo.h"
 
@@ -27,9 +29,6 @@ struct RelayConsole {
     std::function<int()> readChar;               // one character from the operator, -1 at the end
     std::function<void()> pause;                 // waits until the operator presses a key
 };
-
-// Sleeps for the given time; std::this_thread::sleep_for in the program.
-using RelaySleep = std::function<void(std::chrono::milliseconds)>;
 
 constexpr std::chrono::milliseconds RELAY_CYCLE_SLEEP{16};
 constexpr std::chrono::milliseconds RELAY_WAIT_LIMIT{30000};
@@ -66,7 +65,8 @@ constexpr std::chrono::milliseconds LAN_ACCEPT_SLICE{20};
 
 class MatchRelay {
   public:
-    MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole, RelaySleep relaySleep);
+    // `relayClock` must outlive the relay.
+    MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole, Clock& relayClock);
     ~MatchRelay(); // closes every socket the relay opened or accepted
     MatchRelay(const MatchRelay&) = delete;
     MatchRelay& operator=(const MatchRelay&) = delete;
@@ -97,9 +97,10 @@ class MatchRelay {
     // wait in the listen queue for the next WaitForPlayers.
     void NextMatch();
 
-    // One relay cycle: sleep, wait for data, take at most one whole record, apply the server rules,
-    // send each player the other's latest record. Returns false when the wait failed; the server
-    // must then end with exit status 1.
+    // One relay cycle: sleep, wait for data (a wait that runs out counts as lasting its whole
+    // time, whatever the clock reads after it), take at most one whole record, apply the server
+    // rules, send each player the other's latest record. Returns false when the wait failed; the
+    // server must then end with exit status 1.
     //
     // All that each player has sent is taken in, and the record relayed is the newest whole one of
     // a player (the others are superseded snapshots). When both players have one, player 1's goes
@@ -143,16 +144,16 @@ class MatchRelay {
     void TakePlayer(PlayerLink& player, std::string_view connectedText);
     bool PlayerOneStillThere();
     WaitOutcome WaitForData();
-    int WaitRound(std::chrono::steady_clock::time_point deadline, bool& readSomething);
+    int WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool& readSomething);
     void ReadFrom(std::size_t index);
-    void LetGoOfStalled(std::chrono::steady_clock::time_point now);
+    void LetGoOfStalled(Clock::TimePoint now);
     void PlayerLeft(std::size_t index);
     bool TakeOneRecord();
     void RelayRecords();
 
     RelaySettings settings;
     RelayConsole console;
-    RelaySleep sleep;
+    Clock& clock;
     bool netStarted = false;
     bool listening = false; // Listen has run: the listener lives for the relay's whole life
     Socket listenSocket;

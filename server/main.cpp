@@ -8,11 +8,9 @@
 #include "server/MatchRelay.h"
 #include "server/ServerOptions.h"
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <thread>
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
@@ -32,8 +30,7 @@ int main(int argc, char** argv) {
     // The UDP port follows the TCP port: a server on another port answers there, where clients
     // that look for a server (on LAN_QUERY_PORT) do not ask, so it is found by its address only.
     settings.lanPort = options.port;
-    MatchRelay relay(settings, console,
-                     [](std::chrono::milliseconds time) { std::this_thread::sleep_for(time); });
+    MatchRelay relay(settings, console, RealClock());
     if (HostsSeveralMatches(options)) {
         return HostMatches(relay, options.matches);
     }

@@ -4,15 +4,18 @@
 //
 //   bot_bench [benchmark options] [--runs N (20)] [--cap PIECES (2000)]
 
+#include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
 #include "bot/MovePlanner.h"
 #include "bot/SoloRun.h"
 #include "bot/Strength.h"
+#include "client/core/MatchRecords.h"
 #include "client/rules/Zone.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +84,43 @@ void PrintStrength(int runs, long cap) {
     }
 }
 
+// Whether the zone moved in the last cycle: its piece turned, stepped, dropped, locked or came.
+bool Moved(const Zone& before, const Zone& after) {
+    return before.pieceType != after.pieceType || before.rotation != after.rotation ||
+           before.column != after.column || before.row != after.row;
+}
+
+// The moves a second that the engine makes on the real clock, in cycles paced as the match loop
+// paces them, with gravity so slow (speed -128: 64.5 s) that no tick falls in the window.
+double MeasurePace(double movesPerSecond, double seconds) {
+    InitZones();
+    zones[0].speed = -128;
+    InitMatchRecords();
+    BotPlayer player(SlipChance(HIGHEST_LEVEL), 7);
+    Clock& clock = RealClock();
+    BotEngine engine(player, movesPerSecond, clock);
+    engine.Start();
+    const Clock::TimePoint start = clock.Now();
+    long moves = 0;
+    while (clock.Now() - start < std::chrono::duration<double>(seconds)) {
+        clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
+        const Zone before = zones[0];
+        engine.RunCycle();
+        moves += Moved(before, zones[0]) ? 1 : 0;
+    }
+    return static_cast<double>(moves) / std::chrono::duration<double>(clock.Now() - start).count();
+}
+
+void PrintPace(double seconds) {
+    std::printf("Moves a second on the real clock (%.1f s each, %d ms cycles, no gravity tick):\n",
+                seconds, BOT_CYCLE_MS);
+    std::printf("asked  made\n");
+    for (double asked : {2.0, 6.0, 30.0, 60.0}) {
+        std::printf("%5.0f  %5.2f\n", asked, MeasurePace(asked, seconds));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,5 +141,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     PrintStrength(runs, cap);
+    PrintPace(std::getenv("GAME_BENCH_QUICK") != nullptr ? 0.3 : 5.0);
     return 0;
 }

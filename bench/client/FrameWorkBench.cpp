@@ -15,6 +15,7 @@
 #include "client/graphics/Textures.h"
 #include "client/input/InputDevices.h"
 #include "client/rules/Zone.h"
+#include "shared/ManualClock.h"
 #include "tests/support/XvfbServer.h"
 
 #include <SDL.h>
@@ -55,10 +56,7 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     InitMatchRecords();
     FillBothWells();
     // Time stands still for the gravity timer, so the full well is never stepped.
-    ClientClock clock;
-    clock.readCounter = [] { return std::int64_t{0}; };
-    clock.frequency = 1000;
-    clock.sleep = [](std::chrono::milliseconds) {};
+    ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
     FrameLoop loop;
     StartFrameLoop(loop, clock);
     TimeEachFrame(

@@ -21,12 +21,12 @@ void FillBothWellsOfViewMatch() {
 
 void TimeEachFrame(benchmark::State& state, const std::function<void()>& frame,
                    const std::function<void()>& afterEach) {
-    using Clock = std::chrono::steady_clock;
+    using Steady = std::chrono::steady_clock;
     std::vector<double> microseconds;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
+        Steady::time_point start = Steady::now();
         frame();
-        Clock::time_point end = Clock::now();
+        Steady::time_point end = Steady::now();
         state.PauseTiming();
         microseconds.push_back(std::chrono::duration<double, std::micro>(end - start).count());
         afterEach();

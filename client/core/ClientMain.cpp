@@ -31,8 +31,7 @@ void Shutdown(ClientRun& run) {
 
 // Awaits the start word. Returns the exit status when the start-up must end, or -1 to go on;
 // *pending tells whether the match starts without the start word.
-int TakeStartWord(ClientRun& run, const ClientClock& clock, std::chrono::milliseconds wait,
-                  bool* pending) {
+int TakeStartWord(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
     const StartWordOutcome outcome = ReceiveStartWord(serverSocket, clock, wait);
     *pending = outcome == StartWordOutcome::NOT_IN_TIME;
     switch (outcome) {
@@ -52,7 +51,7 @@ int TakeStartWord(ClientRun& run, const ClientClock& clock, std::chrono::millise
 
 } // namespace
 
-int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait) {
+int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     ClientRun run;
     WindowState& window = run.window;
     CreateMainWindow(window, window.windowWidth, window.windowHeight);
@@ -86,7 +85,7 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     if (status >= 0) {
         return status;
     }
-    StartNetworkThread(run.network, &sharedMatch, startWordPending, clock.sleep);
+    StartNetworkThread(run.network, &sharedMatch, startWordPending, clock);
     FrameLoop loop;
     StartFrameLoop(loop, clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the
@@ -94,9 +93,9 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
     // first frame, so that the wait does not count, and again once that frame is presented: a
     // first frame that takes long (a device that sets itself up at its first draw) then does not
     // shorten the four seconds on the screen.
-    SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
+    SetFrameClock(clock);
     bool going = RunFrame(loop, run, clock);
-    SetFrameCounter(FrameCounter{clock.readCounter, clock.frequency});
+    SetFrameClock(clock);
     while (going && !run.input.playAgainRequested && RunFrame(loop, run, clock)) {
     }
     Shutdown(run);
@@ -110,5 +109,5 @@ int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait)
 }
 
 int ClientMain() {
-    return RunClient(MakeSteadyClock());
+    return RunClient(RealClock());
 }

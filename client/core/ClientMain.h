@@ -1,7 +1,7 @@
 #pragma once
 // The whole life of the client on its main thread: start-up, the frame loop, the shutdown.
 
-#include "client/core/ClientClock.h"
+#include "shared/Clock.h"
 
 #include <chrono>
 
@@ -9,10 +9,11 @@
 // alone (the start word is then taken by the network thread whenever it comes).
 constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
 
-// Runs the client with the given clock; the process exit status. 0 after a normal end (the window
+// Runs the client with the given clock (RealClock in the program), which the frame loop, the start
+// banner and the network thread all read; the process exit status. 0 after a normal end (the window
 // was closed, also while the speed byte or the start word was awaited; or Enter was pressed once
 // the match was decided, and a new run of the program was started for the next match) and after
 // a connection that ended during the handshake; 1 when the graphics device or the connection
 // could not be made, the wait for the start word failed, or the new run could not be started.
 // startWordWait is START_WORD_WAIT in the program; tests shorten it.
-int RunClient(const ClientClock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);
+int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);

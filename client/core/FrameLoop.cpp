@@ -1,43 +1,32 @@
 #include "client/core/FrameLoop.h"
 
-#include "client/core/Gravity.h"
 #include "client/core/MatchRecords.h"
 #include "client/core/MessagePump.h"
+#include "client/core/OwnWellStep.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/input/Controls.h"
-#include "client/rules/ComposeBoard.h"
-#include "client/rules/PieceShapes.h"
-#include "client/rules/StepZone.h"
 #include "client/rules/Zone.h"
 
 #include <algorithm>
 #include <mutex>
 
-void StartFrameLoop(FrameLoop& loop, const ClientClock& clock) {
+void StartFrameLoop(FrameLoop& loop, Clock& clock) {
     loop.gravityElapsed = 0.0f;
-    loop.gravityStart = clock.readCounter();
+    loop.gravityStart = clock.Now();
     zones[0].stateMarker = STATE_PLAYING;
 }
 
-void RunGravity(FrameLoop& loop, const ClientClock& clock) {
-    loop.gravityElapsed += SecondsBetween(clock, loop.gravityStart, clock.readCounter());
-    if (static_cast<double>(loop.gravityElapsed) >= GravityInterval(zones[0].speed)) {
-        if (LoadOwnResult() == ZONE_PLAYING) {
-            StepZone(0, 1, 0);
-        }
-        // The time beyond the interval is dropped: each step comes at the first frame at which a
-        // whole interval has gathered since the previous step.
-        loop.gravityElapsed = 0.0f;
+void RunGravity(FrameLoop& loop, Clock& clock) {
+    const float seconds = FloatSecondsBetween(loop.gravityStart, clock.Now());
+    if (RunGravityTimer(loop.gravityElapsed, seconds) != GravityTick::NONE) {
         std::lock_guard<std::mutex> hold(matchLock);
         sharedMatch.records[0].changed = 1;
     }
-    loop.gravityStart = clock.readCounter();
+    loop.gravityStart = clock.Now();
 }
 
 void ComposeOwnWell(FrameLoop& loop) {
-    const Zone& own = zones[0];
-    ComposeBoard(own.cells, own.column, own.row, loop.scratchWell, ComposeMode::DISPLAY,
-                 PieceShapes[own.pieceType][own.rotation], own.pieceType);
+    ComposeOwnWellInto(loop.scratchWell);
 }
 
 void PublishWell(const FrameLoop& loop) {
@@ -46,12 +35,7 @@ void PublishWell(const FrameLoop& loop) {
     // the next frame; a network cycle in between sends the old well and clears the mark. A well
     // that differs from the one published before is therefore marked again here, so that the move
     // goes out with the next cycle instead of waiting for the next gravity tick.
-    if (!std::equal(std::begin(loop.scratchWell), std::end(loop.scratchWell),
-                    std::begin(sharedMatch.records[0].cells))) {
-        sharedMatch.records[0].changed = 1;
-    }
-    std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),
-              std::begin(sharedMatch.records[0].cells));
+    PublishOwnWellInto(loop.scratchWell, sharedMatch.records[0]);
     std::copy(std::begin(loop.scratchWell), std::end(loop.scratchWell),
               std::begin(viewMatch.records[0].cells));
     std::copy(std::begin(sharedMatch.records[1].cells), std::end(sharedMatch.records[1].cells),
@@ -59,7 +43,7 @@ void PublishWell(const FrameLoop& loop) {
     viewMatch.records[0].result = sharedMatch.records[0].result;
 }
 
-bool RunFrame(FrameLoop& loop, ClientRun& run, const ClientClock& clock) {
+bool RunFrame(FrameLoop& loop, ClientRun& run, Clock& clock) {
     if (PumpOneMessage() == PumpResult::QUIT) {
         return false;
     }
@@ -68,6 +52,6 @@ bool RunFrame(FrameLoop& loop, ClientRun& run, const ClientClock& clock) {
     PublishWell(loop);
     PollControls(run.input);
     RenderFrame(run.device);
-    clock.sleep(FRAME_PAUSE);
+    clock.Sleep(FRAME_PAUSE);
     return true;
 }

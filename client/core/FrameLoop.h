@@ -5,8 +5,8 @@
 // Runs on the main thread only. It meets the network thread only in sharedMatch: the publication
 // and the gravity tick's changed mark hold matchLock; the own result is read without it.
 
-#include "client/core/ClientClock.h"
 #include "client/core/ClientRun.h"
+#include "shared/Clock.h"
 #include "shared/Well.h"
 
 #include <chrono>
@@ -15,23 +15,23 @@
 constexpr std::chrono::milliseconds FRAME_PAUSE{15};
 
 struct FrameLoop {
-    float gravityElapsed = 0.0f;   // seconds gathered since the last gravity step
-    std::int64_t gravityStart = 0; // counter reading from which the next frame's time is measured
+    float gravityElapsed = 0.0f;     // seconds gathered since the last gravity step
+    Clock::TimePoint gravityStart{}; // the reading from which the next frame's time is measured
     std::int32_t scratchWell[WELL_CELLS] = {}; // the display composition of each frame
 };
 
 // Readies the loop just before the first frame: no time gathered, the clock read, and the own
 // zone's stateMarker set to 0 (play has begun).
-void StartFrameLoop(FrameLoop& loop, const ClientClock& clock);
+void StartFrameLoop(FrameLoop& loop, Clock& clock);
 
 // One frame, with the run's input and device. False when the frame took the quit message: the
 // loop ends before this frame's gravity, composition and drawing.
-bool RunFrame(FrameLoop& loop, ClientRun& run, const ClientClock& clock);
+bool RunFrame(FrameLoop& loop, ClientRun& run, Clock& clock);
 
 // The gravity timer: adds the time since gravityStart, and when the interval has run out drops the
 // piece (only while the own result is ZONE_PLAYING), drops the time gathered and marks the own
 // record changed. Then restarts the measurement.
-void RunGravity(FrameLoop& loop, const ClientClock& clock);
+void RunGravity(FrameLoop& loop, Clock& clock);
 
 // Composes the own well with its falling piece stamped in, into scratchWell.
 void ComposeOwnWell(FrameLoop& loop);

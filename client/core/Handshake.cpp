@@ -18,12 +18,11 @@ constexpr int START_WORD_WINDOW_CLOSED = -2;
 // Waits until the start word begins to arrive or `wait` has passed on the clock, serving the
 // window in between: the select's result (> 0 readable, 0 not within the wait, < 0 failed), or
 // START_WORD_WINDOW_CLOSED.
-int AwaitStartWord(Socket server, const ClientClock& clock, std::chrono::milliseconds wait) {
-    const std::int64_t start = clock.readCounter();
+int AwaitStartWord(Socket server, Clock& clock, std::chrono::milliseconds wait) {
+    const Clock::TimePoint start = clock.Now();
     const double waitSeconds = std::chrono::duration<double>(wait).count();
     for (;;) {
-        double left =
-            waitSeconds - static_cast<double>(SecondsBetween(clock, start, clock.readCounter()));
+        double left = waitSeconds - static_cast<double>(FloatSecondsBetween(start, clock.Now()));
         int slice =
             static_cast<int>(std::clamp(left * 1000.0, 0.0, static_cast<double>(WAIT_SLICE_MS)));
         bool readable = false;
@@ -62,8 +61,7 @@ Handshake ReceiveSpeedByte(Socket server) {
     }
 }
 
-StartWordOutcome ReceiveStartWord(Socket server, const ClientClock& clock,
-                                  std::chrono::milliseconds wait) {
+StartWordOutcome ReceiveStartWord(Socket server, Clock& clock, std::chrono::milliseconds wait) {
     const int ready = AwaitStartWord(server, clock, wait);
     if (ready == START_WORD_WINDOW_CLOSED) {
         return StartWordOutcome::WINDOW_CLOSED;

@@ -4,8 +4,8 @@
 // client that the server never takes on (a third one), and player 1 while no opponent has come,
 // can still be closed.
 
-#include "client/core/ClientClock.h"
 #include "platform/Socket.h"
+#include "shared/Clock.h"
 
 #include <chrono>
 
@@ -25,5 +25,4 @@ enum class StartWordOutcome {
 };
 
 // Awaits the start word for at most `wait` on the clock.
-StartWordOutcome ReceiveStartWord(Socket server, const ClientClock& clock,
-                                  std::chrono::milliseconds wait);
+StartWordOutcome ReceiveStartWord(Socket server, Clock& clock, std::chrono::milliseconds wait);

@@ -7,10 +7,9 @@
 
 namespace {
 
-void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep,
-                       const std::atomic<bool>& stopRequested) {
+void NetworkThreadMain(NetworkLink link, Clock* clock, const std::atomic<bool>& stopRequested) {
     while (!stopRequested.load()) {
-        sleep(NETWORK_CYCLE_PAUSE);
+        clock->Sleep(NETWORK_CYCLE_PAUSE);
         if (stopRequested.load()) {
             return;
         }
@@ -26,12 +25,12 @@ void NetworkThreadMain(NetworkLink link, const SleepFunction& sleep,
 } // namespace
 
 bool StartNetworkThread(NetworkThread& network, MatchInfo* match, bool startWordPending,
-                        SleepFunction sleep) {
+                        Clock& clock) {
     network.stopRequested.store(false);
     NetworkLink link = MakeNetworkLink(serverSocket, match, startWordPending);
     try {
-        network.thread = std::thread(NetworkThreadMain, link, std::move(sleep),
-                                     std::cref(network.stopRequested));
+        network.thread =
+            std::thread(NetworkThreadMain, link, &clock, std::cref(network.stopRequested));
     } catch (const std::system_error&) {
         return false;
     }

@@ -11,14 +11,12 @@
 // never ends a normal close with another status.
 
 #include "client/net/NetworkCycle.h"
+#include "shared/Clock.h"
 #include "shared/ZoneInfo.h"
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <thread>
-
-using SleepFunction = std::function<void(std::chrono::milliseconds)>;
 
 constexpr std::chrono::milliseconds NETWORK_CYCLE_PAUSE{15};
 
@@ -32,11 +30,11 @@ struct NetworkThread {
     std::atomic<bool> stopRequested{false};
 };
 
-// Starts the thread into network on serverSocket with the given sharedMatch. `sleep` paces the
-// cycles (bound to the real clock by the program; tests pass their own). False when the thread
-// cannot be started.
+// Starts the thread into network on serverSocket with the given sharedMatch. The cycles are paced
+// by sleeps on `clock` (RealClock in the program; tests pass their own), which must outlive the
+// thread. False when the thread cannot be started.
 bool StartNetworkThread(NetworkThread& network, MatchInfo* match, bool startWordPending,
-                        SleepFunction sleep);
+                        Clock& clock);
 
 // Brings a running thread to an end and waits for it: it wakes a send or receive that blocks (the
 // socket is shut down, not closed) and the thread leaves at its next step without ending the

@@ -1,8 +1,9 @@
 #include "client/rules/DrawPieceType.h"
 
 #include "client/rules/PieceShapes.h"
-#include <cstdint>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 
 // The seed is the calendar time in whole seconds plus drawCounter, which runs 0, 1, ..., 100 and
@@ -11,10 +12,19 @@ int drawCounter = 0;
 
 namespace {
 constexpr int LAST_SEED_OFFSET = 100;
-DrawClock drawClock = nullptr;
+Clock* drawClock = nullptr;
+
+std::time_t CalendarSeconds() {
+    if (drawClock == nullptr) {
+        return std::time(nullptr);
+    }
+    return static_cast<std::time_t>(
+        std::chrono::duration_cast<std::chrono::seconds>(drawClock->Now().time_since_epoch())
+            .count());
+}
 } // namespace
 
-void SetDrawClock(DrawClock clock) {
+void SetDrawClock(Clock* clock) {
     drawClock = clock;
 }
 
@@ -34,5 +44,5 @@ std::int32_t DrawPieceTypeAt(std::time_t now) {
 }
 
 std::int32_t DrawPieceType() {
-    return DrawPieceTypeAt(drawClock != nullptr ? drawClock() : std::time(nullptr));
+    return DrawPieceTypeAt(CalendarSeconds());
 }

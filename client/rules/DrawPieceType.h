@@ -3,6 +3,8 @@
 // the standard library's generator (srand), so nothing else in the process may rely on its
 // sequence. Main thread only; needs no lock.
 
+#include "shared/Clock.h"
+
 #include <cstdint>
 #include <ctime>
 
@@ -12,11 +14,12 @@ extern int drawCounter;
 // Returns a piece type 0..6, seeded from the current calendar time.
 std::int32_t DrawPieceType();
 
-// The calendar clock behind DrawPieceType: std::time by default. A program that runs the rules in
-// simulated time (the bot's engine played without a server) sets its own for that run, so that the
-// draws see the time the run stands for; nullptr restores std::time. Main thread only.
-using DrawClock = std::time_t (*)();
-void SetDrawClock(DrawClock clock);
+// The calendar time behind DrawPieceType: std::time by default. A program that runs the rules in
+// simulated time (the bot's engine played without a server) hands over the manual clock of that
+// run, whose readings then stand for calendar time (the whole seconds since the clock's epoch), so
+// that the draws see the time the run stands for; nullptr restores std::time. The clock must
+// outlive its use. Main thread only.
+void SetDrawClock(Clock* clock);
 
 // The draw with the calendar time given as a value: reseeds from `now`, then draws.
 std::int32_t DrawPieceTypeAt(std::time_t now);

@@ -255,6 +255,18 @@ bool NetLimitDeadLink(Socket socket, int limitSeconds) {
     return ok;
 }
 
+int NetDeadLinkLimitMs(Socket socket) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    unsigned int milliseconds = 0;
+    socklen_t size = sizeof milliseconds;
+    if (getsockopt(Fd(socket), IPPROTO_TCP, TCP_USER_TIMEOUT, &milliseconds, &size) != 0) {
+        return -1;
+    }
+    return static_cast<int>(milliseconds);
+}
+
 bool NetSetSendBuffer(Socket socket, int bytes) {
     return socket.IsValid() && SetIntOption(socket, SOL_SOCKET, SO_SNDBUF, bytes);
 }

@@ -289,6 +289,19 @@ bool NetLimitDeadLink(Socket socket, int limitSeconds) {
     return ok;
 }
 
+int NetDeadLinkLimitMs(Socket socket) {
+    if (!socket.IsValid()) {
+        return -1;
+    }
+    DWORD seconds = 0;
+    int size = sizeof seconds;
+    if (!Succeeded(getsockopt(Native(socket), IPPROTO_TCP, TCP_MAXRT,
+                              reinterpret_cast<char*>(&seconds), &size))) {
+        return -1;
+    }
+    return static_cast<int>(seconds) * 1000;
+}
+
 bool NetSetSendBuffer(Socket socket, int bytes) {
     return socket.IsValid() &&
            Succeeded(setsockopt(Native(socket), SOL_SOCKET, SO_SNDBUF,

@@ -28,6 +28,8 @@ BOT_PACE = ["--level", "1", "--moves-per-second", "60"]
 MATCH_SECONDS = 300
 WON_LINES = ("Winner: bot\n", "Winner: opponent\n")
 NO_WINNER_LINE = "Winner: none (the server closed the connection)\n"
+# Said by a bot that waits in the listen queue while the server hosts the match before.
+WAIT_LINE = "bot: connected; waiting for the server to take this player on (its speed byte)\n"
 
 
 def server_figures(pid):
@@ -67,7 +69,7 @@ def wait_for_count(server, text, count, seconds):
 def finish_again_bot(bot, name, matches, seconds):
     """The bot's lines once it has ended with status 0: one winner line per match."""
     out, _ = finish_bot(bot, seconds, name)
-    lines = out.splitlines(keepends=True)
+    lines = [line for line in out.splitlines(keepends=True) if line != WAIT_LINE]
     # A bot that reconnects in the moment between the server's last match and its end is taken
     # into the listen queue and then sees the connection end: one line without a winner.
     if lines and lines[-1] == NO_WINNER_LINE:

@@ -8,7 +8,10 @@
    never goes back from 2 to 0; the bot's well changes as it plays, and it ends by topping out.
 3. A scripted player (player 1) plays against a bot for a few seconds and then leaves: the bot
    must say that it won and end with status 0, and the server that the match is over.
-4. A scripted server that misbehaves: an extreme speed byte, records with cells and results out of
+4. A server that accepts the bot and sends nothing: the bot says once, within a few seconds, that
+   it waits for the server to take it on, and says no more until the server closes the connection;
+   it then says there is no winner and ends with status 0.
+5. A scripted server that misbehaves: an extreme speed byte, records with cells and results out of
    range cut into odd pieces, then a record saying the opponent lost (the bot must say it won), or
    a connection closed in the middle of a record (the bot must say there is no winner). The bot
    ends with status 0 either way.
@@ -34,6 +37,9 @@ from harness import (EMPTY, LOST, RECORD_BYTES, Failure, Server, check, end_prog
 PORT = 3003
 MATCH_SECONDS = 150
 BOT_PACE = ["--level", "1", "--moves-per-second", "30"]
+# What a bot says once when its server has sent no speed byte within a second.
+WAIT_LINE = "bot: connected; waiting for the server to take this player on (its speed byte)\n"
+NO_WINNER_LINE = "Winner: none (the server closed the connection)\n"
 
 
 def start_seeded_bot(bin_dir, seed, command=None):
@@ -43,8 +49,9 @@ def start_seeded_bot(bin_dir, seed, command=None):
 
 
 def finish_quiet_bot(bot, seconds, name):
-    """What the bot printed once it has ended with status 0 and nothing on standard error."""
-    return finish_bot(bot, seconds, name, quiet=True)[0]
+    """What the bot printed once it has ended with status 0 and nothing on standard error. A server
+    slow to take the bot on makes it say so first; only the outcome is looked at here."""
+    return finish_bot(bot, seconds, name, quiet=True)[0].replace(WAIT_LINE, "")
 
 
 def bot_against_bot(bin_dir, other_bot):
@@ -179,6 +186,46 @@ def opponent_leaves(bin_dir):
             end_program(program)
 
 
+def read_for(stream, seconds):
+    """What the pipe delivers within `seconds`, until its end."""
+    data = b""
+    deadline = time.monotonic() + seconds
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            return data
+        piece = os.read(stream.fileno(), 4096)
+        if not piece:
+            return data
+        data += piece
+
+
+def silent_server(bin_dir):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", PORT))
+    listener.listen(1)
+    bot = start_seeded_bot(bin_dir, 41)
+    conn = None
+    try:
+        listener.settimeout(10)
+        conn, _ = listener.accept()
+        said = read_for(bot.stdout, 5).decode().replace("\r\n", "\n")
+        check(said == WAIT_LINE, "within 5 s of its connection the bot says %r" % said)
+        more = read_for(bot.stdout, 3)
+        check(more == b"", "the bot went on to say %r" % more)
+        conn.close()
+        conn = None
+        line = finish_quiet_bot(bot, 30, "the bot whose server sent nothing")
+        check(line == NO_WINNER_LINE, "the bot whose server closed says %r" % line)
+        print("silent server: the bot says %r, then %r" % (said.strip(), line.strip()))
+    finally:
+        if conn:
+            conn.close()
+        listener.close()
+        end_program(bot)
+
+
 def hostile_server(bin_dir, ending):
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -233,6 +280,7 @@ def main():
             return 0
         relayed_records(bin_dir)
         opponent_leaves(bin_dir)
+        silent_server(bin_dir)
         hostile_server(bin_dir, "lost")
         hostile_server(bin_dir, "cut")
     except Failure as failure:

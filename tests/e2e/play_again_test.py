@@ -30,6 +30,13 @@ from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPE
                      own_grid, report_failure, start_bot, started_programs, wait_until)
 
 BETWEEN_WELLS = (400, 300)
+# Said by the bot while it waits in the listen queue for the server to take it on again.
+BOT_WAIT_LINE = b"bot: connected; waiting for the server to take this player on (its speed byte)\n"
+
+
+def bot_outcomes(path):
+    """What the bot has printed, without the line of a wait for the server to take it on."""
+    return open(path, "rb").read().replace(BOT_WAIT_LINE, b"")
 
 
 def play_until_topped_out(client):
@@ -112,7 +119,7 @@ def play(bin_dir, log_dir):
         client.focus()
 
         play_until_topped_out(client)
-        wait_until(lambda: open(bot_out_path, "rb").read() == b"Winner: bot\n", 20,
+        wait_until(lambda: bot_outcomes(bot_out_path) == b"Winner: bot\n", 20,
                    "the bot did not say that it won the first match")
         old_pid = client.process.pid
         entered = time.monotonic()
@@ -132,7 +139,7 @@ def play(bin_dir, log_dir):
         wait_until(lambda: banner(again.screenshot(), OWN_BANNER_POINT) is None, 15,
                    "the new run's start banner stayed past four seconds")
         play_until_topped_out(again)
-        wait_until(lambda: open(bot_out_path, "rb").read() == b"Winner: bot\n" * 2, 20,
+        wait_until(lambda: bot_outcomes(bot_out_path) == b"Winner: bot\n" * 2, 20,
                    "the bot did not say that it won the second match")
         status = again.close_and_wait(60)
         check(status == 0, "the new run ended with status %s after its window was closed" % status)

@@ -128,6 +128,48 @@ TEST_F(DeadLinkTest, ACutOffPlayerIsDroppedWithinThirtySecondsAndTheOtherWinsAnd
     EXPECT_TRUE(server->IsRunning());
 }
 
+// With nothing relayed to the player who is cut off, the relay's own watch never starts: only the
+// socket's dead-link limit (20 s) drops that player, about 20 s after the link last carried
+// anything, which was just before the cut.
+TEST_F(DeadLinkTest, ACutOffPlayerIsDroppedByTheSocketsLimitAloneWhileTheOtherSendsNothing) {
+    player1 = ConnectFrom(PLAYER1_HOST);
+    player2 = ConnectFrom(PLAYER2_HOST);
+    ExpectStartWord(player1, RECEIVE_LIMIT_MS);
+    ExpectStartWord(player2, RECEIVE_LIMIT_MS);
+    ASSERT_TRUE(server->WaitForOutputEnding("Game Start!\n", RECEIVE_LIMIT_MS));
+    ASSERT_EQ(lab.ConnectionsTo(SERVER_HOST, PLAYER1_HOST), 1);
+
+    ASSERT_TRUE(lab.CutOff(PLAYER1_HOST));
+    const Clock::time_point cut = Clock::now();
+    Clock::time_point dropped{};
+    // ss is asked twice a second; player 2 only listens meanwhile. Nothing is relayed until the
+    // server finds player 1 gone, and then at once: a record that comes marks the drop too.
+    std::optional<ZoneInfo> record;
+    for (const Clock::time_point end = cut + 40s; Clock::now() < end;) {
+        if (lab.ConnectionsTo(SERVER_HOST, PLAYER1_HOST) == 0) {
+            dropped = Clock::now();
+            break;
+        }
+        record = RecvRecordWithin(player2, 500);
+        if (record) {
+            dropped = Clock::now();
+            break;
+        }
+    }
+    ASSERT_NE(dropped, Clock::time_point{}) << "the server still holds player 1 after 40 s";
+    EXPECT_GE(dropped - cut, 15s) << "dropped before the limit";
+    EXPECT_LE(dropped - cut, 30s) << "dropped long after the limit";
+
+    // The leave decides the match at once: player 2 is sent player 1's well (it sent none), lost.
+    if (!record) {
+        record = RecvRecordWithin(player2, RECEIVE_LIMIT_MS);
+    }
+    ASSERT_TRUE(record.has_value()) << "player 2 was not told of the leave";
+    EXPECT_TRUE(SameRecord(*record, MakeEmptyZoneInfo(0, 0, ZONE_LOST)));
+    EXPECT_TRUE(server->WaitForOutputHolding("Game is over!", RECEIVE_LIMIT_MS));
+    EXPECT_TRUE(server->IsRunning());
+}
+
 TEST_F(DeadLinkTest, AClientWhoseServerIsCutOffEndsWithinThirtySecondsWithStatusZero) {
     char dirTemplate[] = "/tmp/i11-link-client-XXXXXX";
     ASSERT_NE(mkdtemp(dirTemplate), nullptr);

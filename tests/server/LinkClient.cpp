@@ -33,9 +33,7 @@ int main() {
     }
     InitMatchRecords();
     NetworkThread network;
-    if (!StartNetworkThread(network, &sharedMatch, false, [](std::chrono::milliseconds time) {
-            std::this_thread::sleep_for(time);
-        })) {
+    if (!StartNetworkThread(network, &sharedMatch, false, RealClock())) {
         return OPENING_FAILED_STATUS;
     }
     std::this_thread::sleep_for(LINK_CLIENT_LIFETIME);

@@ -47,8 +47,7 @@ class HostTest : public ::testing::Test {
     void StartHosting(int matches) {
         RelaySettings settings{0, 300ms};
         settings.pauseWhenOver = false;
-        relay = std::make_unique<MatchRelay>(settings, console.Bind(),
-                                             [](std::chrono::milliseconds) {});
+        relay = std::make_unique<MatchRelay>(settings, console.Bind(), RealClock());
         host = std::thread([this, matches] { hostStatus = HostMatches(*relay, matches); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
             std::this_thread::sleep_for(10ms);

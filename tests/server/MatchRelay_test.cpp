@@ -3,6 +3,7 @@
 // in its accepts.
 
 #include "server/MatchRelay.h"
+#include "shared/ManualClock.h"
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"
 #include "tests/server/RecordingConsole.h"
@@ -55,9 +56,7 @@ class RelayTest : public ::testing::Test {
 
     // Starts the opening on its own thread and waits until the relay listens.
     void StartRelay(std::chrono::milliseconds waitLimit = 300ms) {
-        relay = std::make_unique<MatchRelay>(
-            RelaySettings{0, waitLimit}, console.Bind(),
-            [this](std::chrono::milliseconds time) { sleeps.push_back(time); });
+        relay = std::make_unique<MatchRelay>(RelaySettings{0, waitLimit}, console.Bind(), clock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
             std::this_thread::sleep_for(10ms);
@@ -81,6 +80,27 @@ class RelayTest : public ::testing::Test {
         ASSERT_EQ(console.Log(), OPENING_LOG);
     }
 
+    // Both players connected and past their opening bytes, each with a receive buffer of
+    // `receiveBuffer` bytes, on a relay with `settings` and `relayClock`.
+    void OpenMatchWith(RelaySettings settings, Clock& relayClock, int receiveBuffer) {
+        relay = std::make_unique<MatchRelay>(settings, console.Bind(), relayClock);
+        opening = std::thread([this] { relay->WaitForPlayers(); });
+        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_NE(relay->ListeningPort(), 0);
+        for (Socket* player : {&player1, &player2}) {
+            *player = NetOpenTcp();
+            ASSERT_TRUE(NetSetReceiveBuffer(*player, receiveBuffer));
+            ASSERT_TRUE(NetConnect(*player, "127.0.0.1", relay->ListeningPort()));
+            ExpectSpeedByte(*player, RECEIVE_LIMIT_MS);
+        }
+        opening.join();
+        ExpectStartWord(player1);
+        ExpectStartWord(player2);
+        ASSERT_EQ(console.Log(), OPENING_LOG);
+    }
+
     // The log written since the opening.
     std::string CycleLog() const { return console.Log().substr(OPENING_LOG.size()); }
 
@@ -89,7 +109,8 @@ class RelayTest : public ::testing::Test {
     }
 
     RecordingConsole console;
-    std::vector<std::chrono::milliseconds> sleeps;
+    // Each cycle's pause passes on it at once.
+    ManualClock clock;
     std::unique_ptr<MatchRelay> relay;
     std::thread opening;
     Socket player1;
@@ -132,7 +153,7 @@ TEST_F(RelayTest, EachCycleTakesOneRecordPlayerOneFirstAndSendsBoth) {
     ExpectRecord(player2, fromPlayer1);
     ExpectRecord(player1, fromPlayer2);
     EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG);
-    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{16ms, 16ms}));
+    EXPECT_EQ(clock.Pauses(), (std::vector<std::chrono::milliseconds>{16ms, 16ms}));
     EXPECT_FALSE(relay->MatchOver());
 }
 
@@ -178,6 +199,46 @@ TEST_F(RelayTest, WhileBothPlayersHaveRecordsTheyTakeTurnsPlayerOneFirst) {
         ExpectRecord(player1, toPlayer1[cycle]);
     }
     EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG + SENT_LOG + SENT_LOG);
+}
+
+// The turn order, cycle by cycle: who sent a record before the cycle, and the two records the
+// relay holds (and sends) after it. Player 1's goes while both hold one; a player who alone holds
+// one has it relayed; after that, with both again, player 1's goes first and the alternation goes
+// on.
+TEST_F(RelayTest, TurnOrderFollowsWhoHoldsARecord) {
+    OpenMatch(30s);
+    struct Cycle {
+        bool player1Sends;
+        bool player2Sends;
+        int record0; // seed of player 1's latest record after the cycle; 0: nothing yet
+        int record1;
+    };
+    // Player 1 sends the record of seed 10 + cycle, player 2 that of 20 + cycle.
+    const Cycle cycles[] = {
+        {true, true, 11, 0},    // both hold one: player 1's goes, player 2's waits
+        {false, true, 11, 22},  // only player 2 holds one (its newest): it goes
+        {true, true, 13, 22},   // both again: player 1's goes first
+        {false, false, 13, 23}, // player 2's waiting record goes
+        {true, false, 15, 23},  // only player 1 holds one
+        {true, true, 16, 23},   // both again: player 1's goes first
+        {false, false, 16, 26}, // then player 2's
+    };
+    const auto record = [](int seed) { return seed == 0 ? NOTHING_YET : MakePatternRecord(seed); };
+    for (int index = 0; index < 7; ++index) {
+        const Cycle& cycle = cycles[index];
+        SCOPED_TRACE("cycle " + std::to_string(index + 1));
+        if (cycle.player1Sends) {
+            ASSERT_TRUE(SendZoneInfo(player1, MakePatternRecord(11 + index)));
+        }
+        if (cycle.player2Sends) {
+            ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(21 + index)));
+        }
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(player2, record(cycle.record0));
+        ExpectRecord(player1, record(cycle.record1));
+        EXPECT_TRUE(SameRecord(relay->RelayMatch().records[0], record(cycle.record0)));
+        EXPECT_TRUE(SameRecord(relay->RelayMatch().records[1], record(cycle.record1)));
+    }
 }
 
 TEST_F(RelayTest, ALossInASupersededRecordIsRelayedWithTheNewestRecord) {
@@ -357,29 +418,13 @@ void PrintTo(const LeaveCase& leaveCase, std::ostream* out) {
 }
 
 constexpr std::chrono::milliseconds SHORT_DEAD_LINK_LIMIT{1000};
+constexpr int SMALL_RECEIVE_BUFFER = 4096;
 
 class LeaveTest : public RelayTest, public ::testing::WithParamInterface<LeaveCase> {
   protected:
     // Both players connected, each with a small receive buffer, as a hung client's soon is full.
     void OpenMatchWithSmallBuffers() {
-        relay = std::make_unique<MatchRelay>(
-            RelaySettings{0, 300ms, SHORT_DEAD_LINK_LIMIT}, console.Bind(),
-            [this](std::chrono::milliseconds time) { sleeps.push_back(time); });
-        opening = std::thread([this] { relay->WaitForPlayers(); });
-        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_NE(relay->ListeningPort(), 0);
-        for (Socket* player : {&player1, &player2}) {
-            *player = NetOpenTcp();
-            ASSERT_TRUE(NetSetReceiveBuffer(*player, 4096));
-            ASSERT_TRUE(NetConnect(*player, "127.0.0.1", relay->ListeningPort()));
-            ExpectSpeedByte(*player, RECEIVE_LIMIT_MS);
-        }
-        opening.join();
-        ExpectStartWord(player1);
-        ExpectStartWord(player2);
-        ASSERT_EQ(console.Log(), OPENING_LOG);
+        OpenMatchWith(RelaySettings{0, 300ms, SHORT_DEAD_LINK_LIMIT}, clock, SMALL_RECEIVE_BUFFER);
     }
 
     Socket& Player(std::size_t index) { return index == 0 ? player1 : player2; }
@@ -466,6 +511,50 @@ TEST_P(LeaveTest, APlayerWhoLeavesDuringPlayLosesWithItsLastWellAndTheOtherIsTol
 
 INSTANTIATE_TEST_SUITE_P(EveryEnd, LeaveTest, ::testing::ValuesIn(LEAVE_CASES));
 
+namespace {
+
+// The relay's watch on a player who has stopped reading, with the program's dead-link limit of
+// 20 s, on a clock that stands still unless the test moves it: the bytes waiting for the player all
+// stop at one known moment.
+class StallWatchTest : public RelayTest {
+  protected:
+    void TearDown() override {
+        RelayTest::TearDown();
+        relay.reset(); // before the clock it reads
+    }
+
+    // Player 1 sends a record, the relay runs a cycle, and player 1 reads what it is sent.
+    void CycleWithPlayerOne(int seed, const ZoneInfo& toPlayerOne) {
+        ASSERT_TRUE(SendZoneInfo(player1, MakePatternRecord(seed)));
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(player1, toPlayerOne);
+    }
+
+    ManualClock stillClock{ManualClock::Sleeps::KEEP_TIME};
+};
+
+} // namespace
+
+TEST_F(StallWatchTest, APlayerIsLetGoOnceItsSocketHasTakenNothingForTwentySeconds) {
+    OpenMatchWith(RelaySettings{0, 300ms}, stillClock, SMALL_RECEIVE_BUFFER);
+    // Player 2 never reads: far more records than its buffers and the relay's hold are relayed to
+    // it, all at the same moment.
+    for (int seed = 100; seed < 400; ++seed) {
+        CycleWithPlayerOne(seed, NOTHING_YET);
+    }
+    ASSERT_FALSE(relay->PlayerGone(1));
+    stillClock.Advance(20s - 1ms);
+    CycleWithPlayerOne(400, NOTHING_YET);
+    EXPECT_FALSE(relay->PlayerGone(1)) << "let go before the limit";
+    EXPECT_FALSE(relay->MatchOver());
+    stillClock.Advance(1ms);
+    CycleWithPlayerOne(401, WithResult(NOTHING_YET, ZONE_LOST));
+    EXPECT_TRUE(relay->PlayerGone(1)) << "still held at the limit";
+    EXPECT_TRUE(relay->MatchOver());
+    EXPECT_FALSE(relay->PlayerGone(0));
+    EXPECT_EQ(relay->RelayMatch().records[0].result, ZONE_WON);
+}
+
 TEST_F(RelayTest, PlayerLeavingMidRecordLosesWithItsLastWholeWell) {
     OpenMatch();
     const ZoneInfo last1 = MakePatternRecord(1);
@@ -551,8 +640,7 @@ TEST_F(RelayTest, AThirdClientIsNeverAcceptedNorSentAnything) {
 TEST_F(RelayTest, SecondRelayOnATakenPortFailsItsAcceptAndThenItsWait) {
     StartRelay();
     RecordingConsole secondConsole;
-    MatchRelay second(RelaySettings{relay->ListeningPort(), 300ms}, secondConsole.Bind(),
-                      [](std::chrono::milliseconds) {});
+    MatchRelay second(RelaySettings{relay->ListeningPort(), 300ms}, secondConsole.Bind(), clock);
     second.WaitForPlayers();
     EXPECT_EQ(second.ListeningPort(), 0);
     EXPECT_EQ(secondConsole.Log(), "Server is started.\nAccept player1 is error!\n[read]");

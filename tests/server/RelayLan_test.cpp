@@ -91,8 +91,7 @@ class RelayLanTest : public ::testing::Test {
                     bool nextMatchFollows = false) {
         RelaySettings settings{0, 300ms};
         settings.lanPort = LAN_PORT;
-        relay = std::make_unique<MatchRelay>(settings, console.Bind(),
-                                             [](std::chrono::milliseconds) {});
+        relay = std::make_unique<MatchRelay>(settings, console.Bind(), RealClock());
         relay->SetNextMatchFollows(nextMatchFollows);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {

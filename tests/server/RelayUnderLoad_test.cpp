@@ -3,6 +3,7 @@
 // player's records carry its number (cell 1) and a sequence number (cell 0).
 
 #include "server/MatchRelay.h"
+#include "shared/Clock.h"
 #include "shared/MessageIo.h"
 #include "tests/server/RecordingConsole.h"
 #include "tests/support/PlayerExpectations.h"
@@ -23,7 +24,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int CYCLES_LIMIT = 100000;
@@ -38,17 +39,31 @@ std::size_t Count(const std::string& log, const std::string& text) {
     return count;
 }
 
+// The real clock, noting the time at which each cycle's pause begins.
+class CycleStampingClock final : public Clock {
+  public:
+    TimePoint Now() override { return RealClock().Now(); }
+    void Sleep(std::chrono::milliseconds pause) override {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            starts.push_back(LoadNs(Steady::now()));
+        }
+        RealClock().Sleep(pause);
+    }
+    std::vector<std::int64_t> Starts() {
+        std::lock_guard<std::mutex> hold(lock);
+        return starts;
+    }
+
+  private:
+    std::mutex lock;
+    std::vector<std::int64_t> starts;
+};
+
 class RelayUnderLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        relay = std::make_unique<MatchRelay>(RelaySettings{0, 300ms}, console.Bind(),
-                                             [this](std::chrono::milliseconds time) {
-                                                 {
-                                                     std::lock_guard<std::mutex> hold(cycleLock);
-                                                     cycleStarts.push_back(LoadNs(Clock::now()));
-                                                 }
-                                                 std::this_thread::sleep_for(time);
-                                             });
+        relay = std::make_unique<MatchRelay>(RelaySettings{0, 300ms}, console.Bind(), clock);
         std::thread opening([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
             std::this_thread::sleep_for(10ms);
@@ -90,7 +105,7 @@ class RelayUnderLoadTest : public ::testing::Test {
     // For each arrival, the number of relay cycles that began after the record was sent and up
     // to its arrival: its delay in cycles.
     std::vector<double> DelaysInCycles(const RecordLoad& receiver) {
-        std::lock_guard<std::mutex> hold(cycleLock);
+        const std::vector<std::int64_t> cycleStarts = clock.Starts();
         std::vector<double> delays;
         for (const auto& [sent, arrived] : receiver.arrivals) {
             auto from = std::upper_bound(cycleStarts.begin(), cycleStarts.end(), sent);
@@ -102,14 +117,13 @@ class RelayUnderLoadTest : public ::testing::Test {
 
     int player2ReceiveBuffer = 0; // 0: the system's
     RecordingConsole console;
+    CycleStampingClock clock; // before the relay, which holds it
     std::unique_ptr<MatchRelay> relay;
     RecordLoad player1{1, MAX_RECORDS};
     RecordLoad player2{2, MAX_RECORDS};
     std::thread cycles;
     std::atomic<bool> stopCycles{false};
     std::atomic<bool> player2Gone{false};
-    std::mutex cycleLock;
-    std::vector<std::int64_t> cycleStarts;
 };
 
 // Player 2 with a small receive buffer, as a hung client's soon is full: once it stops reading,
@@ -122,7 +136,7 @@ class StalledReaderTest : public RelayUnderLoadTest {
 } // namespace
 
 TEST_F(StalledReaderTest, APlayerWhoStopsReadingForEightSecondsHoldsUpNothingAndGetsWholeRecords) {
-    const Clock::time_point end = Clock::now() + 8s;
+    const Steady::time_point end = Steady::now() + 8s;
     std::thread reader([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); });
     SendLoad(player1, 62, end);
     reader.join();
@@ -155,16 +169,16 @@ TEST_F(StalledReaderTest, APlayerWhoStopsReadingForEightSecondsHoldsUpNothingAnd
 }
 
 TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit) {
-    const Clock::time_point started = Clock::now();
+    const Steady::time_point started = Steady::now();
     // The limit is 20 s, counted from when player 2's socket stopped taking bytes; player 1 plays
     // on for a while after player 2 is let go.
-    const Clock::time_point end = started + 32s;
+    const Steady::time_point end = started + 32s;
     std::thread reader([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); });
     std::thread sender([this, end] { SendLoad(player1, 62, end); });
     for (int poll = 0; poll < 3200 && !player2Gone.load(); ++poll) {
         std::this_thread::sleep_for(10ms);
     }
-    const auto waited = Clock::now() - started;
+    const auto waited = Steady::now() - started;
     sender.join();
     reader.join();
     StopCycles();
@@ -180,7 +194,7 @@ TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit)
 }
 
 TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
-    const Clock::time_point end = Clock::now() + 10s;
+    const Steady::time_point end = Steady::now() + 10s;
     std::thread readers[] = {
         std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
         std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
@@ -202,7 +216,7 @@ TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoC
 }
 
 TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCycles) {
-    const Clock::time_point end = Clock::now() + 10s;
+    const Steady::time_point end = Steady::now() + 10s;
     std::thread readers[] = {
         std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
         std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};

@@ -12,6 +12,7 @@
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
+#include "shared/ManualClock.h"
 #include "tests/client/rules/BoardPicture.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,12 @@
 
 namespace {
 
-constexpr std::int64_t TICKS_PER_SECOND = 1000000;
-
 class FrameLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
-        clock.readCounter = [this] { return now; };
-        clock.frequency = TICKS_PER_SECOND;
-        clock.sleep = [this](std::chrono::milliseconds pause) { sleeps.push_back(pause); };
         WindowState& window = run.window;
         ASSERT_TRUE(CreateMainWindow(window, window.windowWidth, window.windowHeight));
         ASSERT_TRUE(SelectRenderer(run.device, window.mainWindow));
@@ -52,7 +48,7 @@ class FrameLoopTest : public ::testing::Test {
 
     // One frame that starts `seconds` after the previous one.
     bool FrameAfter(double seconds) {
-        now += static_cast<std::int64_t>(seconds * TICKS_PER_SECOND);
+        clock.Advance(std::chrono::microseconds(static_cast<std::int64_t>(seconds * 1e6)));
         return RunFrame(loop, run, clock);
     }
 
@@ -67,9 +63,8 @@ class FrameLoopTest : public ::testing::Test {
                           [](const GfxCall& call) { return call.kind == GfxCallKind::PRESENT; }));
     }
 
-    ClientClock clock;
-    std::int64_t now = 1000 * TICKS_PER_SECOND;
-    std::vector<std::chrono::milliseconds> sleeps;
+    // Moved on by hand between frames; a frame's pause is only noted.
+    ManualClock clock{ManualClock::Sleeps::KEEP_TIME};
     FrameLoop loop;
     ClientRun run; // a fresh run's state for each test
 };
@@ -161,8 +156,8 @@ TEST_F(FrameLoopTest, EachFrameDrawsPresentsAndSleepsFifteenMilliseconds) {
     ASSERT_TRUE(FrameAfter(0.01));
     ASSERT_TRUE(FrameAfter(0.01));
     EXPECT_EQ(Presents(), 2);
-    EXPECT_EQ(sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(15),
-                                                              std::chrono::milliseconds(15)}));
+    EXPECT_EQ(clock.Pauses(), (std::vector<std::chrono::milliseconds>{
+                                  std::chrono::milliseconds(15), std::chrono::milliseconds(15)}));
 }
 
 TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
@@ -173,7 +168,7 @@ TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
     EXPECT_FALSE(FrameAfter(2.0));
     EXPECT_EQ(zones[0].row, START_ROW);
     EXPECT_EQ(Presents(), 0);
-    EXPECT_TRUE(sleeps.empty());
+    EXPECT_TRUE(clock.Pauses().empty());
 }
 
 TEST_F(FrameLoopTest, ClosingTheWindowLeadsToTheQuitMessageInALaterFrame) {

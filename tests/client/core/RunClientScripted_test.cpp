@@ -9,6 +9,7 @@
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
 #include "platform/fake/ScriptedNet.h"
+#include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr std::int64_t TICKS_PER_SECOND = 1000;
 constexpr std::int64_t FRAME_STEP_TICKS = 100;
 
 class RunClientScripted : public ::testing::Test {
@@ -54,26 +54,30 @@ class RunClientScripted : public ::testing::Test {
     // The hand clock: each frame pause of the main thread moves it 100 ms, and the first pause at
     // or after `closeAtTicks` scripts the window's close, which the next frame takes before its
     // gravity step. The network thread's pauses are real and leave the clock alone.
-    static ClientClock ClosingAt(std::int64_t closeAtTicks) {
-        auto counter = std::make_shared<std::atomic<std::int64_t>>(0);
-        auto closed = std::make_shared<bool>(false);
-        const std::thread::id mainThread = std::this_thread::get_id();
-        ClientClock clock;
-        clock.readCounter = [counter] { return counter->load(); };
-        clock.frequency = TICKS_PER_SECOND;
-        clock.sleep = [counter, closed, mainThread, closeAtTicks](milliseconds time) {
+    class ClosingAt final : public Clock {
+      public:
+        explicit ClosingAt(std::int64_t closeAt) : closeAtTicks(closeAt) {}
+        TimePoint Now() override { return manual.Now(); }
+        void Sleep(milliseconds time) override {
             if (std::this_thread::get_id() != mainThread) {
-                std::this_thread::sleep_for(time);
+                RealClock().Sleep(time);
                 return;
             }
-            const std::int64_t now = counter->fetch_add(FRAME_STEP_TICKS) + FRAME_STEP_TICKS;
-            if (now >= closeAtTicks && !*closed) {
-                *closed = true;
+            manual.Advance(milliseconds(FRAME_STEP_TICKS));
+            const std::int64_t now = (ticks += FRAME_STEP_TICKS);
+            if (now >= closeAtTicks && !closed) {
+                closed = true;
                 FakeWindowScriptMessage(WndMessage{WindowHandle{1}, WND_MSG_CLOSE, 0, 0});
             }
-        };
-        return clock;
-    }
+        }
+
+      private:
+        ManualClock manual{ManualClock::Sleeps::KEEP_TIME};
+        const std::int64_t closeAtTicks;
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::int64_t ticks = 0; // milliseconds moved so far; main thread only
+        bool closed = false;    // main thread only
+    };
 
     std::filesystem::path folder;
     std::filesystem::path previous;
@@ -95,7 +99,8 @@ TEST_P(NegativeSpeedByte, GivesASpeedOfMinusTwoAndAGravityIntervalOfOneAndAHalfS
     const SpeedCase& c = GetParam();
     ScriptedNetReset({Arrival{0, ArrivalKind::BYTES, {0xFE}},
                       Arrival{0, ArrivalKind::BYTES, {0x00, 0x00, 0x00, 0x00}}});
-    EXPECT_EQ(RunClient(ClosingAt(c.closeAtTicks), milliseconds(60000)), 0);
+    ClosingAt clock(c.closeAtTicks);
+    EXPECT_EQ(RunClient(clock, milliseconds(60000)), 0);
     EXPECT_EQ(zones[0].speed, -2);
     EXPECT_EQ(zones[0].row, c.rowAfter);
     EXPECT_EQ(ScriptedConnectPort(), MATCH_PORT);

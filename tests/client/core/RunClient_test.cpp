@@ -10,6 +10,7 @@
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
+#include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -110,23 +112,33 @@ class RunClientTest : public ::testing::Test {
         FakeWindowScriptMessage(WndMessage{WindowHandle{1}, WND_MSG_CLOSE, 0, 0});
     }
 
-    // The steady clock, whose first frame pause on this thread scripts the close: the close is
-    // then taken by the second frame, whatever the start-up's waits took before. The network
-    // thread pauses through the same function and is left alone.
-    static ClientClock ClosingAtTheFirstFrame() {
-        ClientClock clock = MakeSteadyClock();
-        std::thread::id mainThread = std::this_thread::get_id();
-        auto closed = std::make_shared<bool>(false);
-        auto pause = clock.sleep;
-        clock.sleep = [mainThread, closed, pause](milliseconds time) {
-            if (std::this_thread::get_id() == mainThread && !*closed) {
-                *closed = true;
+    // A clock (the real one unless another is given) whose first frame pause on the thread that
+    // made it scripts the close: the close is then taken by the second frame, whatever the
+    // start-up's waits took before. The network thread pauses on the same clock and is left
+    // alone. It counts its readings, and tells whether the first frame has come.
+    class ClosingAtTheFirstFrame final : public Clock {
+      public:
+        explicit ClosingAtTheFirstFrame(Clock& time = RealClock()) : inner(time) {}
+        TimePoint Now() override {
+            readings.fetch_add(1);
+            return inner.Now();
+        }
+        void Sleep(milliseconds pause) override {
+            if (std::this_thread::get_id() == mainThread && !framed.load()) {
+                framed.store(true);
                 ScriptClose();
             }
-            pause(time);
-        };
-        return clock;
-    }
+            inner.Sleep(pause);
+        }
+        long Readings() const { return readings.load(); }
+        bool FirstFrameCame() const { return framed.load(); }
+
+      private:
+        Clock& inner;
+        const std::thread::id mainThread = std::this_thread::get_id();
+        std::atomic<long> readings{0};
+        std::atomic<bool> framed{false};
+    };
 
     static int Presents() {
         int count = 0;
@@ -139,10 +151,6 @@ class RunClientTest : public ::testing::Test {
     std::filesystem::path folder;
     std::filesystem::path previous;
 };
-
-TEST(StartWordWait, IsSixtySeconds) {
-    EXPECT_EQ(START_WORD_WAIT, milliseconds(60000));
-}
 
 // No device of any kind: the message on standard output and status 1, before any connection.
 TEST_F(RunClientTest, NoGraphicsDeviceEndsWithItsMessageAndStatusOne) {
@@ -163,7 +171,7 @@ TEST_F(RunClientTest, NoGraphicsDeviceEndsWithItsMessageAndStatusOne) {
         FakeGfxScriptToFollow().failCreateSystem = c.failCreateSystem;
         FakeGfxScriptToFollow().createDeviceResults = c.createDeviceResults;
         ::testing::internal::CaptureStdout();
-        int status = RunClient(MakeSteadyClock(), milliseconds(100));
+        int status = RunClient(RealClock(), milliseconds(100));
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "failed to initialize dx9 device\n")
             << c.what;
         EXPECT_EQ(status, 1) << c.what;
@@ -176,7 +184,7 @@ TEST_F(RunClientTest, ClosingTheWindowWhileTheSpeedByteIsAwaitedEndsWithStatusZe
     OneClientServer server({});
     ASSERT_TRUE(server.Listening());
     ScriptClose();
-    EXPECT_EQ(RunClient(MakeSteadyClock(), milliseconds(100)), 0);
+    EXPECT_EQ(RunClient(RealClock(), milliseconds(100)), 0);
     EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
     EXPECT_EQ(Presents(), 0) << "no frame before the match";
 }
@@ -188,7 +196,7 @@ TEST_F(RunClientTest, ClosingTheWindowWhileTheStartWordIsAwaitedEndsWithStatusZe
     ASSERT_TRUE(server.Listening());
     ScriptClose();
     Steady::time_point start = Steady::now();
-    EXPECT_EQ(RunClient(MakeSteadyClock(), milliseconds(120000)), 0);
+    EXPECT_EQ(RunClient(RealClock(), milliseconds(120000)), 0);
     EXPECT_LT(Steady::now() - start, milliseconds(60000));
     EXPECT_EQ(zones[0].speed, 5) << "the close came before the speed byte was taken";
     EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
@@ -201,8 +209,44 @@ TEST_F(RunClientTest, WithoutTheStartWordTheMatchStartsAloneAfterTheWait) {
     OneClientServer server({0x00});
     ASSERT_TRUE(server.Listening());
     Steady::time_point start = Steady::now();
-    EXPECT_EQ(RunClient(ClosingAtTheFirstFrame(), milliseconds(1500)), 0);
+    ClosingAtTheFirstFrame clock;
+    EXPECT_EQ(RunClient(clock, milliseconds(1500)), 0);
     EXPECT_GE(Steady::now() - start, milliseconds(1500));
+    EXPECT_EQ(Presents(), 2) << "the first frame and the one that took the close";
+}
+
+// The program's wait, on a clock moved by hand from another thread: 59.9 s after the speed byte
+// the client still waits (it has looked at the clock since), and at 60.1 s the match starts alone.
+TEST_F(RunClientTest, TheProgramsWaitForTheStartWordIsSixtySecondsOnTheClock) {
+    OneClientServer server({0x00});
+    ASSERT_TRUE(server.Listening());
+    ManualClock manual(ManualClock::Sleeps::KEEP_TIME);
+    ClosingAtTheFirstFrame clock(manual);
+    // Waits with a limit of 20 s until `done` holds; false when it never did.
+    const auto within = [](const std::function<bool()>& done) {
+        const Steady::time_point end = Steady::now() + milliseconds(20000);
+        while (!done()) {
+            if (Steady::now() >= end) {
+                return false;
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        return true;
+    };
+    std::thread mover([&] {
+        // The wait has begun once it reads the clock more than once.
+        EXPECT_TRUE(within([&] { return clock.Readings() >= 2; })) << "the wait never began";
+        manual.Advance(milliseconds(59900));
+        const long seen = clock.Readings();
+        EXPECT_TRUE(within([&] { return clock.Readings() >= seen + 2 || clock.FirstFrameCame(); }));
+        EXPECT_FALSE(clock.FirstFrameCame()) << "the match started before 60 s";
+        manual.Advance(milliseconds(200));
+        EXPECT_TRUE(within([&] { return clock.FirstFrameCame(); }))
+            << "no match within 20 s of the clock passing 60 s";
+    });
+    const int status = RunClient(clock);
+    mover.join();
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(Presents(), 2) << "the first frame and the one that took the close";
 }
 
@@ -211,7 +255,8 @@ TEST_F(RunClientTest, TheStartWordStartsTheMatchAtOnce) {
     OneClientServer server({0x00, 0x00, 0x00, 0x00, 0x00});
     ASSERT_TRUE(server.Listening());
     Steady::time_point start = Steady::now();
-    EXPECT_EQ(RunClient(ClosingAtTheFirstFrame(), milliseconds(120000)), 0);
+    ClosingAtTheFirstFrame clock;
+    EXPECT_EQ(RunClient(clock, milliseconds(120000)), 0);
     EXPECT_LT(Steady::now() - start, milliseconds(60000));
     EXPECT_EQ(Presents(), 2);
 }

@@ -13,12 +13,14 @@
 #include "client/graphics/RenderFrame.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
+#include "shared/ManualClock.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::int64_t counterNow = 0;
+// 15 ms pass with every reading of the frame clock.
+ManualClock frameClock{ManualClock::Sleeps::KEEP_TIME};
 
 TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     WindowState window;
@@ -28,7 +30,8 @@ TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     SetUpScene(device); // no image/ here: the quads are drawn untextured
     viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
     viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
-    SetFrameCounter(FrameCounter{[] { return counterNow += 15; }, 1000});
+    frameClock.StepEachReading(std::chrono::milliseconds(15));
+    SetFrameClock(frameClock);
 
     // Before the first frame: wine crashes in a draw from memory on a device whose Reset failed
     // after it had drawn from memory.

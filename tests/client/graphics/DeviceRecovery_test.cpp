@@ -9,6 +9,7 @@
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
+#include "shared/ManualClock.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,13 @@
 namespace {
 
 constexpr int BACKGROUND = 1; // texture serial numbers, in the order the scene loads them
-constexpr std::int64_t TICKS_PER_SECOND = 1000;
 
-std::int64_t counterNow = 0; // the hand-driven frame counter
+// The frame clock, moved on by hand.
+ManualClock frameClock{ManualClock::Sleeps::KEEP_TIME};
+
+void AdvanceMs(std::int64_t milliseconds) {
+    frameClock.Advance(std::chrono::milliseconds(milliseconds));
+}
 
 const GfxResult LOST = GFX_ERR_DEVICE_LOST;
 const GfxResult NOT_RESET = GFX_ERR_DEVICE_NOT_RESET;
@@ -123,8 +128,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         ExpectCalls(startUp, StartUpStates(), "start-up");
         viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
         viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
-        counterNow = 0;
-        SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
+        SetFrameClock(frameClock);
         elapsedSeconds = 0.0F;
         startBannerShown = true;
     }
@@ -133,8 +137,8 @@ class DeviceRecoveryTest : public ::testing::Test {
     }
 
     // One frame after the start banner's time; the calls it made.
-    std::vector<GfxCall> Frame(std::int64_t ticks = 5 * TICKS_PER_SECOND) {
-        counterNow += ticks;
+    std::vector<GfxCall> Frame(std::int64_t ticks = 5000) {
+        AdvanceMs(ticks);
         FakeGfxClearCalls();
         RenderFrame(device);
         return FakeGfxCalls();
@@ -214,10 +218,10 @@ TEST_F(DeviceRecoveryTest, OnlyALossReportedByPresentStopsTheDrawing) {
 TEST_F(DeviceRecoveryTest, StartBannerTimeRunsOnWhileTheDeviceIsLost) {
     FakeGfxScriptToFollow().presentResults = {LOST};
     FakeGfxScriptToFollow().cooperativeLevelResults = {LOST, LOST, LOST, GFX_OK};
-    Frame(TICKS_PER_SECOND); // drawn with the start banner; Present fails
+    Frame(1000); // drawn with the start banner; Present fails
     EXPECT_TRUE(startBannerShown);
     for (int frame = 0; frame < 3; ++frame) {
-        Frame(TICKS_PER_SECOND);
+        Frame(1000);
     }
     EXPECT_FLOAT_EQ(elapsedSeconds, 4.0F);
     EXPECT_FALSE(startBannerShown);

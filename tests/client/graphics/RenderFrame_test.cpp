@@ -5,6 +5,7 @@
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
+#include "shared/ManualClock.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,13 @@ namespace {
 constexpr int BACKGROUND = 1; // texture serial numbers as the fixture creates them
 constexpr int BLOCKS = 2;
 constexpr int STATE = 3;
-constexpr std::int64_t TICKS_PER_SECOND = 1000;
 
-std::int64_t counterNow = 0; // the hand-driven frame counter
+// The frame clock, moved on by hand.
+ManualClock frameClock{ManualClock::Sleeps::KEEP_TIME};
+
+void AdvanceMs(std::int64_t milliseconds) {
+    frameClock.Advance(std::chrono::milliseconds(milliseconds));
+}
 
 std::vector<float> Floats(const QuadVertex (&quad)[4]) {
     std::vector<float> floats;
@@ -43,8 +48,7 @@ class RenderFrameTest : public ::testing::Test {
         device.worldMatrix = IdentityMatrix();
         viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
         viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
-        counterNow = 0;
-        SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
+        SetFrameClock(frameClock);
         elapsedSeconds = 0.0F;
         startBannerShown = true;
         FakeGfxClearCalls();
@@ -55,7 +59,7 @@ class RenderFrameTest : public ::testing::Test {
     DeviceState device;
 
     void RenderLaterFrame() {
-        counterNow += 5 * TICKS_PER_SECOND;
+        AdvanceMs(5000);
         RenderFrame(device);
     }
 
@@ -246,18 +250,20 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
     };
     const Frame frames[] = {{1000, true}, {1000, true}, {1000, true},
                             {750, true},  {250, false}, {15, false}};
+    std::int64_t at = 0;
     for (const Frame& frame : frames) {
-        counterNow += frame.ticksSincePrevious;
+        AdvanceMs(frame.ticksSincePrevious);
+        at += frame.ticksSincePrevious;
         FakeGfxClearCalls();
         RenderFrame(device);
-        EXPECT_EQ(CountDraws(STATE), frame.banner ? 1 : 0) << "at " << counterNow << " ticks";
+        EXPECT_EQ(CountDraws(STATE), frame.banner ? 1 : 0) << "at " << at << " ms";
     }
     EXPECT_FALSE(startBannerShown);
     EXPECT_FLOAT_EQ(elapsedSeconds, 4.015F);
 }
 
 TEST_F(RenderFrameTest, FirstFrameFourSecondsAfterTheHandOverShowsNoStartBanner) {
-    counterNow = 4 * TICKS_PER_SECOND;
+    AdvanceMs(4000);
     RenderFrame(device);
     EXPECT_EQ(CountDraws(STATE), 0);
     EXPECT_FALSE(startBannerShown);
@@ -274,16 +280,16 @@ TEST_F(RenderFrameTest, HandingTheClockOverStartsTheFourSecondsAgain) {
     const Case cases[] = {{3000, 3500, true}, {20000, 3900, true}, {20000, 4000, false}};
     for (const Case& c : cases) {
         startBannerShown = true;
-        counterNow += c.ticksBeforeHandOver;
-        SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
-        counterNow += c.ticksAfterHandOver;
+        AdvanceMs(c.ticksBeforeHandOver);
+        SetFrameClock(frameClock);
+        AdvanceMs(c.ticksAfterHandOver);
         FakeGfxClearCalls();
         RenderFrame(device);
         EXPECT_EQ(CountDraws(STATE), c.banner ? 1 : 0)
             << c.ticksBeforeHandOver << " ticks before, " << c.ticksAfterHandOver << " after";
     }
-    SetFrameCounter(FrameCounter{[] { return counterNow; }, TICKS_PER_SECOND});
-    counterNow += 15;
+    SetFrameClock(frameClock);
+    AdvanceMs(15);
     FakeGfxClearCalls();
     RenderFrame(device);
     EXPECT_EQ(CountDraws(STATE), 0) << "a banner that has gone comes back";
@@ -292,19 +298,22 @@ TEST_F(RenderFrameTest, HandingTheClockOverStartsTheFourSecondsAgain) {
 // Time between the clock update's two readings is not counted, as the second reading starts the
 // next interval.
 TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
-    static std::int64_t reads;
-    reads = 0;
-    SetFrameCounter(FrameCounter{[] { return 1000 * reads++; }, TICKS_PER_SECOND});
+    // A second passes with every reading.
+    ManualClock stepping{ManualClock::Sleeps::KEEP_TIME};
+    const Clock::TimePoint start = stepping.Now();
+    stepping.StepEachReading(std::chrono::seconds(1));
+    SetFrameClock(stepping); // reads start
     elapsedSeconds = 0.0F;
-    RenderFrame(device); // reads 1000 (adds 1 s), then 2000
-    RenderFrame(device); // reads 3000 (adds 1 s), then 4000
+    RenderFrame(device); // reads start + 1 s (adds 1 s), then start + 2 s
+    RenderFrame(device); // reads start + 3 s (adds 1 s), then start + 4 s
     EXPECT_EQ(elapsedSeconds, 2.0F);
-    EXPECT_EQ(lastFrameCount, 4000);
+    EXPECT_EQ(lastFrameTime, start + std::chrono::seconds(4));
+    SetFrameClock(frameClock); // the stepping clock ends with this test
 }
 
 TEST_F(RenderFrameTest, StartBannerComesUnderTheResultBannerWhenDecidedEarly) {
     viewMatch.records[0].result = ZONE_WON;
-    counterNow += 100;
+    AdvanceMs(100);
     RenderFrame(device);
     ExpectCalls(DrawingCalls(),
                 Join({WellBackground(0), WellBackground(490), Banner(startBannerQuad, 25),

@@ -40,18 +40,50 @@ TEST(DrawPieceType, SeedKeepsTheLowThirtyTwoBitsOfTheTime) {
     EXPECT_EQ(NextDrawSeed(farFuture), 8u);
 }
 
+namespace {
+
+// What the C library's generator gives for the seeds 1700000000 to 1700000007: the type of a draw
+// (the first number modulo 7) and, for the first seed, the second number. Which generator stands
+// behind rand is the library's choice; the programs are built against two, glibc's and
+// Microsoft's, told apart by the first number after srand(1).
+struct GeneratorFigures {
+    int firstAfterSeedOne;
+    std::int32_t types[8];
+    int secondOfFirstSeed;
+};
+constexpr GeneratorFigures GLIBC_FIGURES = {1804289383, {1, 3, 0, 6, 4, 0, 1, 2}, 626398474};
+constexpr GeneratorFigures MICROSOFT_FIGURES = {41, {0, 4, 0, 3, 6, 3, 6, 2}, 1027};
+
+const GeneratorFigures& ThisLibrarysFigures() {
+    std::srand(1);
+    return std::rand() == MICROSOFT_FIGURES.firstAfterSeedOne ? MICROSOFT_FIGURES : GLIBC_FIGURES;
+}
+
+} // namespace
+
 TEST(DrawPieceType, ReseedsTheGeneratorBeforeEveryDraw) {
+    const GeneratorFigures& figures = ThisLibrarysFigures();
+    std::srand(1);
+    ASSERT_EQ(std::rand(), figures.firstAfterSeedOne) << "a generator of neither library";
+    // Two draws in one second: seeds 1700000000 and 1700000001; each draw takes one number.
     drawCounter = 101;
     const std::int32_t first = DrawPieceTypeAt(SOME_TIME);
     const int followingValue = std::rand();
     const std::int32_t second = DrawPieceTypeAt(SOME_TIME);
-
-    std::srand(static_cast<unsigned>(SOME_TIME));
-    EXPECT_EQ(first, std::rand() % 7);
-    EXPECT_EQ(followingValue, std::rand());
-    std::srand(static_cast<unsigned>(SOME_TIME) + 1);
-    EXPECT_EQ(second, std::rand() % 7);
+    EXPECT_EQ(first, figures.types[0]);
+    EXPECT_EQ(followingValue, figures.secondOfFirstSeed);
+    EXPECT_EQ(second, figures.types[1]);
     EXPECT_EQ(drawCounter, 2);
+    // A draw in each of eight seconds, with the generator run on by other calls in between: each
+    // draw gives the type of its own seed.
+    for (int offset = 0; offset < 8; ++offset) {
+        for (int other = 0; other < 3 * offset; ++other) {
+            std::rand();
+        }
+        drawCounter = 0;
+        EXPECT_EQ(DrawPieceTypeAt(SOME_TIME + offset), figures.types[offset])
+            << "at " << SOME_TIME + offset;
+    }
 }
 
 TEST(DrawPieceType, ReturnsAPieceType) {

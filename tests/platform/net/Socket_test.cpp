@@ -341,12 +341,21 @@ TEST(SocketWait, WaitsOnlyForWhatEachItemAsks) {
 }
 
 // Whether the limit takes effect is shown where a link really dies (the server's dead-link tests);
-// here: a connection works as before, whatever the stack accepted (wine refuses some options).
+// here: the limit read back from an accepted socket is the one asked for, in the option's own
+// unit, and a connection works as before, whatever else the stack accepted (wine refuses some
+// options).
 TEST(SocketDeadLink, AConnectionWithTheLimitWorksAsBeforeAndAnInvalidSocketIsRefused) {
     std::optional<LoopbackPair> pair = OpenLoopbackPair();
     ASSERT_TRUE(pair.has_value());
-    NetLimitDeadLink(pair->sender, 20);
-    NetLimitDeadLink(pair->receiver, 20);
+    // A stack that takes every option gives the limit back; one that refuses some (wine, which
+    // holds no limit on unacknowledged data) gives none back.
+    const bool senderTook = NetLimitDeadLink(pair->sender, 20);
+    const bool receiverTook = NetLimitDeadLink(pair->receiver, 20);
+    EXPECT_EQ(NetDeadLinkLimitMs(pair->receiver), receiverTook ? 20000 : -1)
+        << "the accepted socket's limit";
+    EXPECT_EQ(NetDeadLinkLimitMs(pair->sender), senderTook ? 20000 : -1)
+        << "the connecting socket's limit";
+    EXPECT_EQ(NetDeadLinkLimitMs(Socket{}), -1);
     const std::array<std::uint8_t, 2> sent{4, 5};
     ASSERT_EQ(NetSend(pair->sender, sent.data(), sent.size()), 2);
     std::array<std::uint8_t, 2> received{};

@@ -1,0 +1,37 @@
+#include "client/core/OwnWellStep.h"
+
+#include "client/core/Gravity.h"
+#include "client/core/MatchRecords.h"
+#include "client/rules/ComposeBoard.h"
+#include "client/rules/PieceShapes.h"
+#include "client/rules/StepZone.h"
+#include "client/rules/Zone.h"
+
+#include <algorithm>
+#include <iterator>
+
+GravityTick RunGravityTimer(float& elapsed, float seconds) {
+    elapsed += seconds;
+    if (static_cast<double>(elapsed) < GravityInterval(zones[0].speed)) {
+        return GravityTick::NONE;
+    }
+    elapsed = 0.0f;
+    if (LoadOwnResult() != ZONE_PLAYING) {
+        return GravityTick::MARKED;
+    }
+    StepZone(0, 1, 0);
+    return GravityTick::STEPPED;
+}
+
+void ComposeOwnWellInto(std::int32_t (&well)[WELL_CELLS]) {
+    const Zone& own = zones[0];
+    ComposeBoard(own.cells, own.column, own.row, well, ComposeMode::DISPLAY,
+                 PieceShapes[own.pieceType][own.rotation], own.pieceType);
+}
+
+void PublishOwnWellInto(const std::int32_t (&well)[WELL_CELLS], ZoneInfo& record) {
+    if (!std::equal(std::begin(well), std::end(well), std::begin(record.cells))) {
+        record.changed = 1;
+    }
+    std::copy(std::begin(well), std::end(well), std::begin(record.cells));
+}
