@@ -132,9 +132,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         elapsedSeconds = 0.0F;
         startBannerShown = true;
     }
-    void TearDown() override {
-        CloseRecordingDevice();
-    }
+    void TearDown() override { CloseRecordingDevice(); }
 
     // One frame after the start banner's time; the calls it made.
     std::vector<GfxCall> Frame(std::int64_t ticks = 5000) {
