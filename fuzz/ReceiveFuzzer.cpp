@@ -207,9 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     NetworkLink link =
         MakeNetworkLink(server, &sharedMatch, startWord == StartWordOutcome::NOT_IN_TIME);
-    SetFrameClock(clock);
-    elapsedSeconds = 0.0F;
-    startBannerShown = true;
+    Run().frameClock = FrameClock{};
+    SetFrameClock(Run().frameClock, clock);
     FrameLoop loop;
     StartFrameLoop(loop, clock);
 
@@ -248,6 +247,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
-    SetFrameClock(RealClock()); // this run's clock ends with it
+    SetFrameClock(Run().frameClock, RealClock()); // this run's clock ends with it
     return 0;
 }

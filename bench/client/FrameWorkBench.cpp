@@ -31,7 +31,6 @@ void FillBothWells() {
         std::lock_guard<std::mutex> hold(matchLock);
         sharedMatch.records[1].cells[cell] = (cell + 3) % 7;
     }
-    startBannerShown = false;
 }
 
 void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
@@ -55,6 +54,7 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     InitZones();
     InitMatchRecords();
     FillBothWells();
+    run->frameClock.startBannerShown = false;
     // Time stands still for the gravity timer, so the full well is never stepped.
     ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
     FrameLoop loop;

@@ -2,7 +2,6 @@
 #include "bench/graphics/FrameTimes.h"
 
 #include "client/core/MatchRecords.h"
-#include "client/graphics/FrameClock.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +15,6 @@ void FillBothWellsOfViewMatch() {
             well.cells[cell] = (cell + record) % 7;
         }
     }
-    startBannerShown = false;
 }
 
 void TimeEachFrame(benchmark::State& state, const std::function<void()>& frame,

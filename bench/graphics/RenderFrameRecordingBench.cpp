@@ -23,8 +23,10 @@ void RenderFrameOnRecordingDevice(benchmark::State& state) {
     }
     device.viewMatrix = MakeViewMatrix();
     FillBothWellsOfViewMatch();
+    FrameClock frame;
+    frame.startBannerShown = false;
     TimeEachFrame(
-        state, [&device] { RenderFrame(device); }, FakeGfxClearCalls);
+        state, [&device, &frame] { RenderFrame(device, frame); }, FakeGfxClearCalls);
     ReleaseGraphics(device);
     FakeGfxReset();
 }

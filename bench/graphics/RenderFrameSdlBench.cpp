@@ -59,8 +59,10 @@ void RenderFrameOnSdlDevice(benchmark::State& state, const char* renderDriver, c
     state.SetLabel(RendererName(window.mainWindow));
     SetUpScene(device);
     FillBothWellsOfViewMatch();
+    FrameClock frame;
+    frame.startBannerShown = false;
     TimeEachFrame(
-        state, [&device] { RenderFrame(device); },
+        state, [&device, &frame] { RenderFrame(device, frame); },
         [] {
             WndMessage message;
             if (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {

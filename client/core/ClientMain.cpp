@@ -93,9 +93,9 @@ int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     // first frame, so that the wait does not count, and again once that frame is presented: a
     // first frame that takes long (a device that sets itself up at its first draw) then does not
     // shorten the four seconds on the screen.
-    SetFrameClock(clock);
+    SetFrameClock(run.frameClock, clock);
     bool going = RunFrame(loop, run, clock);
-    SetFrameClock(clock);
+    SetFrameClock(run.frameClock, clock);
     while (going && !run.input.playAgainRequested && RunFrame(loop, run, clock)) {
     }
     Shutdown(run);

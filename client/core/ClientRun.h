@@ -4,11 +4,12 @@
 // device and input objects, which are process-wide.
 //
 // RunClient makes one ClientRun on the main thread's stack at its start and hands its parts to the
-// subsystems: the window to CreateMainWindow, the device to the graphics calls, the input to the
-// input calls, the network thread to its start and stop. A fresh one is the state of a fresh
-// process; a test starts from one the same way.
+// subsystems: the window to CreateMainWindow, the device and the frame clock to the graphics calls,
+// the input to the input calls, the network thread to its start and stop. A fresh one is the state
+// of a fresh process; a test starts from one the same way.
 
 #include "client/graphics/DeviceState.h"
+#include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/input/InputState.h"
 #include "client/net/NetworkThread.h"
@@ -16,6 +17,8 @@
 struct ClientRun {
     WindowState window;
     DeviceState device; // the graphics device's state: set up by SelectRenderer and SetUpScene
+    FrameClock
+        frameClock; // the start banner's clock, handed the run's clock before the first frame
     InputState input;
     NetworkThread network; // started after the handshake, stopped first at shutdown
 };

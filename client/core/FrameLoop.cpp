@@ -51,7 +51,7 @@ bool RunFrame(FrameLoop& loop, ClientRun& run, Clock& clock) {
     ComposeOwnWell(loop);
     PublishWell(loop);
     PollControls(run.input);
-    RenderFrame(run.device);
+    RenderFrame(run.device, run.frameClock);
     clock.Sleep(FRAME_PAUSE);
     return true;
 }

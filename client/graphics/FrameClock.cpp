@@ -5,25 +5,18 @@ namespace {
 
 constexpr float START_BANNER_SECONDS = 4.0F;
 
-// Defined before lastFrameTime, whose initial value it reads at program start.
-Clock* frameClock = &RealClock();
-
 } // namespace
 
-Clock::TimePoint lastFrameTime = frameClock->Now();
-float elapsedSeconds = 0.0F;
-bool startBannerShown = true;
-
-void SetFrameClock(Clock& clock) {
-    frameClock = &clock;
-    lastFrameTime = frameClock->Now();
-    elapsedSeconds = 0.0F;
+void SetFrameClock(FrameClock& frame, Clock& clock) {
+    frame.clock = &clock;
+    frame.lastFrameTime = clock.Now();
+    frame.elapsedSeconds = 0.0F;
 }
 
-void UpdateFrameClock() {
-    elapsedSeconds += FloatSecondsBetween(lastFrameTime, frameClock->Now());
-    if (startBannerShown && elapsedSeconds >= START_BANNER_SECONDS) {
-        startBannerShown = false;
+void UpdateFrameClock(FrameClock& frame) {
+    frame.elapsedSeconds += FloatSecondsBetween(frame.lastFrameTime, frame.clock->Now());
+    if (frame.startBannerShown && frame.elapsedSeconds >= START_BANNER_SECONDS) {
+        frame.startBannerShown = false;
     }
-    lastFrameTime = frameClock->Now();
+    frame.lastFrameTime = frame.clock->Now();
 }

@@ -4,29 +4,34 @@
 // player took before: the client hands its clock over with SetFrameClock just before its first
 // frame, and again once that frame is presented; the four seconds count from there.
 //
-// Until SetFrameClock is called the clock is RealClock, read into lastFrameTime while the program
-// starts. Every test hands its own clock over with SetFrameClock; it must outlive its use. Main
-// thread only.
+// A run keeps one FrameClock (ClientRun::frameClock); until SetFrameClock is called its clock is
+// RealClock, read into lastFrameTime when the FrameClock was made. Every test hands its own clock
+// over with SetFrameClock; it must outlive its use. Main thread only.
 
 #include "shared/Clock.h"
 
-// The reading at the end of the last frame's clock update (at first: when the clock was handed
-// over).
-extern Clock::TimePoint lastFrameTime;
+struct FrameClock {
+    Clock* clock = &RealClock();
 
-// The sum of all frame intervals in seconds since the clock was handed over. Nothing else reads it.
-extern float elapsedSeconds;
+    // The reading at the end of the last frame's clock update (at first: when the clock was
+    // handed over).
+    Clock::TimePoint lastFrameTime = RealClock().Now();
 
-// True at program start; cleared once, in the first frame whose clock update brings
-// elapsedSeconds to 4.0 or more, and never set again.
-extern bool startBannerShown;
+    // The sum of all frame intervals in seconds since the clock was handed over. Nothing else
+    // reads it.
+    float elapsedSeconds = 0.0F;
+
+    // True at the run's start; cleared once, in the first frame whose clock update brings
+    // elapsedSeconds to 4.0 or more, and never set again.
+    bool startBannerShown = true;
+};
 
 // Uses `clock` from now on, reads it into lastFrameTime and sets elapsedSeconds to 0: the start
 // banner's four seconds count from this call. startBannerShown is left as it is, so that a banner
 // once gone never comes back.
-void SetFrameClock(Clock& clock);
+void SetFrameClock(FrameClock& frame, Clock& clock);
 
 // One frame's clock update: adds the seconds since lastFrameTime, rounded to a 32-bit float, to
 // elapsedSeconds; clears startBannerShown at 4.0 seconds or more; then reads the clock again into
 // lastFrameTime.
-void UpdateFrameClock();
+void UpdateFrameClock(FrameClock& frame);

@@ -67,7 +67,7 @@ void DrawRecord(DeviceState& device, const ZoneInfo& record) {
     DrawZone(device, record.cells);
 }
 
-void DrawBanners(DeviceState& device, std::int32_t ownResult) {
+void DrawBanners(DeviceState& device, bool startBannerShown, std::int32_t ownResult) {
     if (startBannerShown) {
         PlaceAt(device, OWN_BANNER_X, BANNER_Y);
         DrawQuad(device, startBannerQuad, "state");
@@ -83,9 +83,9 @@ void DrawBanners(DeviceState& device, std::int32_t ownResult) {
 
 } // namespace
 
-void RenderFrame(DeviceState& device) {
+void RenderFrame(DeviceState& device, FrameClock& frame) {
     if (!DeviceReadyForFrame(device)) {
-        UpdateFrameClock(); // the start banner's four seconds run on while nothing is shown
+        UpdateFrameClock(frame); // the start banner's four seconds run on while nothing is shown
         return;
     }
     d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
@@ -94,8 +94,8 @@ void RenderFrame(DeviceState& device) {
     for (const ZoneInfo& record : viewMatch.records) {
         DrawRecord(device, record);
     }
-    UpdateFrameClock();
-    DrawBanners(device, viewMatch.records[0].result);
+    UpdateFrameClock(frame);
+    DrawBanners(device, frame.startBannerShown, viewMatch.records[0].result);
     d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
     d3dDevice->EndScene();
     NotePresentResult(device, d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));

@@ -40,8 +40,8 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 // Clears, draws both wells and the banners, and presents. No result of a drawing call is
 // examined; a loss of the device that Present reports is mended as DeviceRecovery.h says, and
 // the frames until then are not drawn (their clock update still runs). The matrices, the textures
-// and the device's loss are those of device.
-void RenderFrame(DeviceState& device);
+// and the device's loss are those of device; the start banner's clock is frame.
+void RenderFrame(DeviceState& device, FrameClock& frame);
 
 // Draws one well at the placement device.worldMatrix holds: its background, then from (5, 5)
 // further on every cell that is not EMPTY_CELL, bottom row first.

@@ -20,18 +20,19 @@
 namespace {
 
 // 15 ms pass with every reading of the frame clock.
-ManualClock frameClock{ManualClock::Sleeps::KEEP_TIME};
+ManualClock handClock{ManualClock::Sleeps::KEEP_TIME};
 
 TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     WindowState window;
     DeviceState device;
+    FrameClock frameClock; // the start banner's clock
     ASSERT_TRUE(CreateMainWindow(window, window.windowWidth, window.windowHeight));
     ASSERT_TRUE(SelectRenderer(device, window.mainWindow));
     SetUpScene(device); // no image/ here: the quads are drawn untextured
     viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
     viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
-    frameClock.StepEachReading(std::chrono::milliseconds(15));
-    SetFrameClock(frameClock);
+    handClock.StepEachReading(std::chrono::milliseconds(15));
+    SetFrameClock(frameClock, handClock);
 
     // Before the first frame: wine crashes in a draw from memory on a device whose Reset failed
     // after it had drawn from memory.
@@ -42,18 +43,18 @@ TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     GfxPresentParams params = WindowedPresentParams();
     ASSERT_EQ(d3dDevice->Reset(&params), GFX_ERR_INVALID_CALL);
 
-    RenderFrame(device);
+    RenderFrame(device, frameClock);
     EXPECT_TRUE(device.deviceLost) << "Present reports the loss";
-    RenderFrame(device);
+    RenderFrame(device, frameClock);
     EXPECT_TRUE(device.deviceLost) << "no reset while the default-pool texture is held";
     EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
 
     held->Release();
-    RenderFrame(device);
+    RenderFrame(device, frameClock);
     EXPECT_TRUE(device.deviceLost) << "reset; the drawing waits for the next frame";
     EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_OK);
     for (int frame = 0; frame < 3; ++frame) {
-        RenderFrame(device);
+        RenderFrame(device, frameClock);
         EXPECT_FALSE(device.deviceLost) << "frame " << frame << " after the reset";
     }
     ReleaseGraphics(device);

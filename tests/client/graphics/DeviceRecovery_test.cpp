@@ -21,10 +21,10 @@ namespace {
 constexpr int BACKGROUND = 1; // texture serial numbers, in the order the scene loads them
 
 // The frame clock, moved on by hand.
-ManualClock frameClock{ManualClock::Sleeps::KEEP_TIME};
+ManualClock handClock{ManualClock::Sleeps::KEEP_TIME};
 
 void AdvanceMs(std::int64_t milliseconds) {
-    frameClock.Advance(std::chrono::milliseconds(milliseconds));
+    handClock.Advance(std::chrono::milliseconds(milliseconds));
 }
 
 const GfxResult LOST = GFX_ERR_DEVICE_LOST;
@@ -128,9 +128,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         ExpectCalls(startUp, StartUpStates(), "start-up");
         viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
         viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
-        SetFrameClock(frameClock);
-        elapsedSeconds = 0.0F;
-        startBannerShown = true;
+        SetFrameClock(frameClock, handClock);
     }
     void TearDown() override { CloseRecordingDevice(); }
 
@@ -138,12 +136,13 @@ class DeviceRecoveryTest : public ::testing::Test {
     std::vector<GfxCall> Frame(std::int64_t ticks = 5000) {
         AdvanceMs(ticks);
         FakeGfxClearCalls();
-        RenderFrame(device);
+        RenderFrame(device, frameClock);
         return FakeGfxCalls();
     }
 
     const WindowHandle window{1};
     DeviceState device;
+    FrameClock frameClock; // the start banner's clock
 };
 
 // Present reports the loss; the device then answers lost twice, can be reset once, and is fine
@@ -217,12 +216,12 @@ TEST_F(DeviceRecoveryTest, StartBannerTimeRunsOnWhileTheDeviceIsLost) {
     FakeGfxScriptToFollow().presentResults = {LOST};
     FakeGfxScriptToFollow().cooperativeLevelResults = {LOST, LOST, LOST, GFX_OK};
     Frame(1000); // drawn with the start banner; Present fails
-    EXPECT_TRUE(startBannerShown);
+    EXPECT_TRUE(frameClock.startBannerShown);
     for (int frame = 0; frame < 3; ++frame) {
         Frame(1000);
     }
-    EXPECT_FLOAT_EQ(elapsedSeconds, 4.0F);
-    EXPECT_FALSE(startBannerShown);
+    EXPECT_FLOAT_EQ(frameClock.elapsedSeconds, 4.0F);
+    EXPECT_FALSE(frameClock.startBannerShown);
     ExpectCalls(Frame(500), Join({{ASK}, EmptyWellsFrame(Translation(25, 300))}),
                 "the first frame after the loss");
 }

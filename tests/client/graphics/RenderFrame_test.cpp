@@ -19,10 +19,10 @@ constexpr int BLOCKS = 2;
 constexpr int STATE = 3;
 
 // The frame clock, moved on by hand.
-ManualClock frameClock{ManualClock::Sleeps::KEEP_TIME};
+ManualClock handClock{ManualClock::Sleeps::KEEP_TIME};
 
 void AdvanceMs(std::int64_t milliseconds) {
-    frameClock.Advance(std::chrono::milliseconds(milliseconds));
+    handClock.Advance(std::chrono::milliseconds(milliseconds));
 }
 
 std::vector<float> Floats(const QuadVertex (&quad)[4]) {
@@ -48,19 +48,18 @@ class RenderFrameTest : public ::testing::Test {
         device.worldMatrix = IdentityMatrix();
         viewMatch.records[0] = MakeEmptyZoneInfo(0, 1, ZONE_PLAYING);
         viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
-        SetFrameClock(frameClock);
-        elapsedSeconds = 0.0F;
-        startBannerShown = true;
+        SetFrameClock(frameClock, handClock);
         FakeGfxClearCalls();
     }
     void TearDown() override { CloseRecordingDevice(); }
 
     // A frame drawn after the start banner's four seconds.
     DeviceState device;
+    FrameClock frameClock; // the start banner's clock
 
     void RenderLaterFrame() {
         AdvanceMs(5000);
-        RenderFrame(device);
+        RenderFrame(device, frameClock);
     }
 
     // The calls from the first draw on (after the states every frame sets), up to the switching
@@ -255,18 +254,18 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
         AdvanceMs(frame.ticksSincePrevious);
         at += frame.ticksSincePrevious;
         FakeGfxClearCalls();
-        RenderFrame(device);
+        RenderFrame(device, frameClock);
         EXPECT_EQ(CountDraws(STATE), frame.banner ? 1 : 0) << "at " << at << " ms";
     }
-    EXPECT_FALSE(startBannerShown);
-    EXPECT_FLOAT_EQ(elapsedSeconds, 4.015F);
+    EXPECT_FALSE(frameClock.startBannerShown);
+    EXPECT_FLOAT_EQ(frameClock.elapsedSeconds, 4.015F);
 }
 
 TEST_F(RenderFrameTest, FirstFrameFourSecondsAfterTheHandOverShowsNoStartBanner) {
     AdvanceMs(4000);
-    RenderFrame(device);
+    RenderFrame(device, frameClock);
     EXPECT_EQ(CountDraws(STATE), 0);
-    EXPECT_FALSE(startBannerShown);
+    EXPECT_FALSE(frameClock.startBannerShown);
 }
 
 // The client hands the clock over just before its first frame: the time before (the wait for the
@@ -279,19 +278,19 @@ TEST_F(RenderFrameTest, HandingTheClockOverStartsTheFourSecondsAgain) {
     };
     const Case cases[] = {{3000, 3500, true}, {20000, 3900, true}, {20000, 4000, false}};
     for (const Case& c : cases) {
-        startBannerShown = true;
+        frameClock.startBannerShown = true;
         AdvanceMs(c.ticksBeforeHandOver);
-        SetFrameClock(frameClock);
+        SetFrameClock(frameClock, handClock);
         AdvanceMs(c.ticksAfterHandOver);
         FakeGfxClearCalls();
-        RenderFrame(device);
+        RenderFrame(device, frameClock);
         EXPECT_EQ(CountDraws(STATE), c.banner ? 1 : 0)
             << c.ticksBeforeHandOver << " ticks before, " << c.ticksAfterHandOver << " after";
     }
-    SetFrameClock(frameClock);
+    SetFrameClock(frameClock, handClock);
     AdvanceMs(15);
     FakeGfxClearCalls();
-    RenderFrame(device);
+    RenderFrame(device, frameClock);
     EXPECT_EQ(CountDraws(STATE), 0) << "a banner that has gone comes back";
 }
 
@@ -302,19 +301,19 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
     ManualClock stepping{ManualClock::Sleeps::KEEP_TIME};
     const Clock::TimePoint start = stepping.Now();
     stepping.StepEachReading(std::chrono::seconds(1));
-    SetFrameClock(stepping); // reads start
-    elapsedSeconds = 0.0F;
-    RenderFrame(device); // reads start + 1 s (adds 1 s), then start + 2 s
-    RenderFrame(device); // reads start + 3 s (adds 1 s), then start + 4 s
-    EXPECT_EQ(elapsedSeconds, 2.0F);
-    EXPECT_EQ(lastFrameTime, start + std::chrono::seconds(4));
-    SetFrameClock(frameClock); // the stepping clock ends with this test
+    SetFrameClock(frameClock, stepping); // reads start
+    frameClock.elapsedSeconds = 0.0F;
+    RenderFrame(device, frameClock); // reads start + 1 s (adds 1 s), then start + 2 s
+    RenderFrame(device, frameClock); // reads start + 3 s (adds 1 s), then start + 4 s
+    EXPECT_EQ(frameClock.elapsedSeconds, 2.0F);
+    EXPECT_EQ(frameClock.lastFrameTime, start + std::chrono::seconds(4));
+    SetFrameClock(frameClock, handClock); // the stepping clock ends with this test
 }
 
 TEST_F(RenderFrameTest, StartBannerComesUnderTheResultBannerWhenDecidedEarly) {
     viewMatch.records[0].result = ZONE_WON;
     AdvanceMs(100);
-    RenderFrame(device);
+    RenderFrame(device, frameClock);
     ExpectCalls(DrawingCalls(),
                 Join({WellBackground(0), WellBackground(490), Banner(startBannerQuad, 25),
                       Banner(winnerBannerQuad, 25), Banner(loserBannerQuad, 525)}));
