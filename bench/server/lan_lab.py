@@ -39,14 +39,14 @@ def own_network_namespace():
     sys.exit(subprocess.run(command, env=env).returncode)
 
 
-def pin_to_cores(spec):
+def pin_to_cores(core_list):
     """Pins this process, and so every program it starts, to the cores of a list such as "0-3";
     "none" leaves it on the cores it has (a run inside a test command that pinned it already).
     The cores it runs on."""
-    if spec == "none":
+    if core_list == "none":
         return sorted(os.sched_getaffinity(0))
     cores = set()
-    for part in spec.split(","):
+    for part in core_list.split(","):
         first, _, last = part.partition("-")
         cores.update(range(int(first), int(last or first) + 1))
     os.sched_setaffinity(0, cores)
