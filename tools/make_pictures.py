@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""Draws the client's three pictures into image/: background.bmp, blocks.bmp and state.bmp.
+"""Draws the client's four pictures into image/: background.bmp, blocks.bmp, state.bmp and
+font.bmp.
 
 The files are committed; run this again (Debian's python3-pil and fonts-dejavu-core) after changing a
 picture here. Each is written as an uncompressed bottom-up BMP with the 40-byte info header:
 24-bit for the background and the blocks, 32-bit with an alpha channel for the banners, whose
-texels with alpha 0 let the wells show through.
+texels with alpha 0 let the wells show through, and 8-bit for the glyph sheet, whose pixels the
+client takes as grey texels with their own value as alpha (so 0 is not drawn and 255 is white).
+The glyphs are DejaVu Sans Mono Bold, whose licence image/font-license.txt gives.
 
 The client turns a 32-bit pixel's first byte into the texel's red and its third into blue (the
 reverse of a 24-bit pixel), so the 32-bit file stores red, green, blue, alpha in that order; a
@@ -17,13 +20,15 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+GLYPH_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "image")
 
 
 def write_bmp(path, image):
-    """Writes an RGB image as 24-bit or an RGBA image as 32-bit BMP, rows padded to 4 bytes."""
+    """Writes an RGB image as 24-bit, an RGBA image as 32-bit or a grey (L) image as 8-bit BMP
+    with a grey colour table, rows padded to 4 bytes."""
     width, height = image.size
-    channels = 4 if image.mode == "RGBA" else 3
+    channels = {"RGBA": 4, "L": 1}.get(image.mode, 3)
     stride = (width * channels + 3) & ~3
     rows = []
     pixels = image.load()
@@ -33,16 +38,21 @@ def write_bmp(path, image):
             p = pixels[x, y]
             if channels == 4:
                 row += bytes((p[0], p[1], p[2], p[3]))
+            elif channels == 1:
+                row.append(p)
             else:
                 row += bytes((p[2], p[1], p[0]))
         row += b"\0" * (stride - len(row))
         rows.append(bytes(row))
     data = b"".join(rows)
-    offset = 14 + 40
+    table = b"".join(bytes((i, i, i, 0)) for i in range(256)) if channels == 1 else b""
+    offset = 14 + 40 + len(table)
     header = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, channels * 8, 0, len(data), 2835, 2835, 0, 0)
+    colours = 256 if channels == 1 else 0
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, channels * 8, 0, len(data), 2835, 2835,
+                       colours, 0)
     with open(path, "wb") as f:
-        f.write(header + info + data)
+        f.write(header + info + table + data)
 
 
 def lerp(a, b, t):
@@ -128,11 +138,44 @@ def state():
     return img
 
 
+# The glyph sheet's grid, as client/graphics/TextLayout.h lays it out: cells of 16 x 32 pixels,
+# 16 to a row, row 0 at the top. Cell c - 32 holds the character of code c, 32 (space) to 126 (~);
+# cell 95 holds a box, drawn for every other byte. Rows 6 and 7 stay empty, so that the sheet is
+# 256 x 256 and every cell edge falls on a texture coordinate that a float holds exactly.
+CELL_WIDTH, CELL_HEIGHT, SHEET_COLUMNS, SHEET_ROWS = 16, 32, 16, 8
+FIRST_CODE, LAST_CODE = 32, 126
+GLYPH_SIZE = 22
+# Each glyph keeps the first and the last column and the two rows at the top and bottom of its
+# cell clear, so that a scaled line, sampled between texels, never shows part of a neighbour.
+GLYPH_LEFT, GLYPH_TOP = 1, 2
+
+
+def font():
+    img = Image.new("L", (CELL_WIDTH * SHEET_COLUMNS, CELL_HEIGHT * SHEET_ROWS), 0)
+    d = ImageDraw.Draw(img)
+    face = ImageFont.truetype(GLYPH_FONT, GLYPH_SIZE)
+    for code in range(FIRST_CODE, LAST_CODE + 1):
+        cell = code - FIRST_CODE
+        x = (cell % SHEET_COLUMNS) * CELL_WIDTH + GLYPH_LEFT
+        y = (cell // SHEET_COLUMNS) * CELL_HEIGHT + GLYPH_TOP
+        left, top, right, bottom = d.textbbox((x, y), chr(code), font=face)
+        inside = (x <= left and right <= x + CELL_WIDTH - 2 and y <= top
+                  and bottom <= y + CELL_HEIGHT - 3)
+        assert inside or left == right, "glyph %r leaves its cell" % chr(code)
+        d.text((x, y), chr(code), font=face, fill=255)
+    box = LAST_CODE + 1 - FIRST_CODE
+    x, y = (box % SHEET_COLUMNS) * CELL_WIDTH, (box // SHEET_COLUMNS) * CELL_HEIGHT
+    d.rectangle([x + 2, y + 7, x + CELL_WIDTH - 3, y + 26], outline=255, width=2)
+    # As for the banners: the client draws a texel fully or not at all.
+    return img.point(lambda a: 255 if a >= 128 else 0)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     write_bmp(os.path.join(OUT, "background.bmp"), background())
     write_bmp(os.path.join(OUT, "blocks.bmp"), blocks())
     write_bmp(os.path.join(OUT, "state.bmp"), state())
+    write_bmp(os.path.join(OUT, "font.bmp"), font())
     return 0
 
 
