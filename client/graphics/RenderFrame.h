@@ -8,24 +8,11 @@
 
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
+#include "client/graphics/QuadVertex.h"
 #include "platform/GraphicsDevice.h"
 #include "shared/Well.h"
 
 #include <cstdint>
-
-// A vertex of every quad: a position in scene units and texture coordinates (u from 0 at the
-// image's left edge to 1 at its right, v from 0 at its top row to 1 at its bottom row).
-struct QuadVertex {
-    float x;
-    float y;
-    float z;
-    float u;
-    float v;
-};
-static_assert(sizeof(QuadVertex) == 20, "five packed floats");
-
-constexpr std::uint32_t QUAD_FVF = GFX_FVF_XYZ | GFX_FVF_TEX1;
-constexpr std::uint32_t QUAD_STRIDE = sizeof(QuadVertex);
 
 // The constant quads, each as (left, bottom), (right, bottom), (left, top), (right, top), drawn
 // as a strip of two triangles relative to the quad's placement.
@@ -42,6 +29,11 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 // the frames until then are not drawn (their clock update still runs). The matrices, the textures
 // and the device's loss are those of device; the start banner's clock is frame.
 void RenderFrame(DeviceState& device, FrameClock& frame);
+
+// The states every quad of a frame is drawn with, set after BeginScene: the view matrix and the
+// world matrix of device, QUAD_FVF, linear filtering, and the alpha test that leaves texels of alpha
+// 0 and 1 undrawn. RenderFrame switches the alpha test off again before EndScene.
+void SetFrameStates(const DeviceState& device);
 
 // Draws one well at the placement device.worldMatrix holds: its background, then from (5, 5)
 // further on every cell that is not EMPTY_CELL, bottom row first.

@@ -27,6 +27,7 @@ constexpr TextureFile TEXTURE_FILES[] = {
     {"background", "image/background.bmp"},
     {"blocks", "image/blocks.bmp"},
     {"state", "image/state.bmp"},
+    {"font", "image/font.bmp"},
 };
 
 } // namespace

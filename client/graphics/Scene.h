@@ -20,7 +20,7 @@ extern const Vector4 cameraUp;     // (0, 1, 0, 1)
 struct DeviceState;
 
 // Sets the states of ApplySceneStates on d3dDevice, makes device.viewMatrix and the identity
-// device.worldMatrix, and loads the three textures into device.textures (Textures.h). Always
+// device.worldMatrix, and loads the four textures into device.textures (Textures.h). Always
 // true.
 bool SetUpScene(DeviceState& device);
 

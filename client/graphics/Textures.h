@@ -1,11 +1,13 @@
 #pragma once
-// The texture registry: the three textures all drawing uses, by name, and the loader that makes a
+// The texture registry: the four textures all drawing uses, by name, and the loader that makes a
 // texture from a BMP file.
 //
 // SetUpScene (Scene.h) fills the registry, DeviceState::textures, once during start-up with
-// "background", "blocks" and "state", each also when its file failed to load (then without a
-// texture); entries are never removed or replaced, and the textures are never released: they last
-// until the process ends. Main thread only.
+// "background", "blocks", "state" and "font" (the glyph sheet, TextLayout.h), each also when its
+// file failed to load (then without a texture); entries are never removed or replaced, and the
+// textures are never released: they last until the process ends. Main thread only. A quad drawn
+// with a name registered without a texture shows untextured, but for the glyphs, which are then
+// not drawn at all (TextDrawing.h).
 
 #include "platform/GraphicsDevice.h"
 

@@ -51,7 +51,7 @@ class SetUpSceneTest : public ::testing::Test {
     DeviceState device;
 };
 
-// In a folder without image/ every load fails; the three names are registered all the same.
+// In a folder without image/ every load fails; the four names are registered all the same.
 TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
     ScratchFolder empty;
     InFolder here(empty.Path());
@@ -68,14 +68,14 @@ TEST_F(SetUpSceneTest, SetsTheFixedStatesAndRegistersEveryNameWithoutFiles) {
     }
     EXPECT_EQ(device.viewMatrix, FixedViewMatrix());
     EXPECT_EQ(device.worldMatrix, IdentityMatrix());
-    ASSERT_EQ(device.textures.size(), 3U);
-    for (const char* name : {"background", "blocks", "state"}) {
+    ASSERT_EQ(device.textures.size(), 4U);
+    for (const char* name : {"background", "blocks", "state", "font"}) {
         ASSERT_EQ(device.textures.count(name), 1U) << name;
         EXPECT_EQ(device.textures.at(name), nullptr) << name;
     }
 }
 
-TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
+TEST_F(SetUpSceneTest, LoadsTheFourFilesInOrderUnderTheirNames) {
     ScratchFolder folder;
     folder.Write(
         "image/background.bmp",
@@ -86,6 +86,9 @@ TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
     folder.Write(
         "image/state.bmp",
         MakeUncompressedBmp(Picture{1, 3, 32, std::vector<std::uint8_t>(12, 3)}, RedColourTable()));
+    folder.Write(
+        "image/font.bmp",
+        MakeUncompressedBmp(Picture{4, 2, 8, std::vector<std::uint8_t>(8, 255)}, RedColourTable()));
     InFolder here(folder.Path());
     SetUpScene(device);
     std::vector<std::vector<std::uint32_t>> created;
@@ -94,10 +97,12 @@ TEST_F(SetUpSceneTest, LoadsTheThreeFilesInOrderUnderTheirNames) {
             created.push_back({call.args[0], call.args[1]});
         }
     }
-    EXPECT_EQ(created, (std::vector<std::vector<std::uint32_t>>{{3, 1}, {8, 1}, {1, 3}}));
+    EXPECT_EQ(created,
+              (std::vector<std::vector<std::uint32_t>>{{3, 1}, {8, 1}, {1, 3}, {4, 2}}));
     EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "background")), 1);
     EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "blocks")), 2);
     EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "state")), 3);
+    EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "font")), 4);
 }
 
 } // namespace
