@@ -47,10 +47,13 @@ foreach(program ${package_programs})
     endif()
 endforeach()
 
+# The glyph sheet's font licence goes with the pictures.
 set(package_pictures
     ${PROJECT_SOURCE_DIR}/image/background.bmp
     ${PROJECT_SOURCE_DIR}/image/blocks.bmp
-    ${PROJECT_SOURCE_DIR}/image/state.bmp)
+    ${PROJECT_SOURCE_DIR}/image/state.bmp
+    ${PROJECT_SOURCE_DIR}/image/font.bmp
+    ${PROJECT_SOURCE_DIR}/image/font-license.txt)
 install(FILES ${PROJECT_SOURCE_DIR}/Config.txt DESTINATION .)
 install(FILES ${package_pictures} DESTINATION image)
 

@@ -36,9 +36,11 @@ PROGRAMS = ["/usr/games/twin-wells-server", "/usr/games/twin-wells-client",
             "/usr/games/twin-wells-bot", "/usr/games/twin-wells-imagecheck"]
 LAUNCHER = "/usr/games/twin-wells"
 DESKTOP_ENTRY = "/usr/share/applications/twin-wells.desktop"
-SHIPPED = ["Config.txt", "image/background.bmp", "image/blocks.bmp", "image/state.bmp"]
+SHIPPED = ["Config.txt", "image/background.bmp", "image/blocks.bmp", "image/state.bmp",
+           "image/font.bmp"]
 EXPECTED_FILES = sorted(PROGRAMS + [LAUNCHER, DESKTOP_ENTRY] + [
     "/usr/share/games/twin-wells/" + name for name in SHIPPED] + [
+    "/usr/share/games/twin-wells/image/font-license.txt",
     "/usr/share/doc/twin-wells/README", "/usr/share/doc/twin-wells/changelog.gz",
     "/usr/share/doc/twin-wells/copyright",
     "/usr/share/icons/hicolor/48x48/apps/twin-wells.png",

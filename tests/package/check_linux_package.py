@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The Linux tarball as a player meets it: unpacked with tar into an empty folder, it holds one
-folder with the three programs, Config.txt, the three pictures and the read-me, the same files
-that `cmake --install` puts into a prefix; the read-me names the runtime packages and says how to
+folder with the four programs, Config.txt, the four pictures with the glyph sheet's font
+licence and the read-me, the same files that `cmake --install` puts into a prefix; the read-me names the runtime packages and says how to
 start the programs; every library the programs load is found, the ones they link directly come
 from the base system or from a package the read-me names, the others from those packages'
 dependencies; and the programs need no C library newer than Ubuntu 22.04's and carry their own
@@ -23,7 +23,8 @@ import tempfile
 FOLDER = "twin-wells-linux-x86_64"
 PROGRAMS = ["server", "client", "bot", "imagecheck"]
 EXPECTED = sorted(PROGRAMS + ["Config.txt", "README-linux.txt", "image/background.bmp",
-                              "image/blocks.bmp", "image/state.bmp"])
+                              "image/blocks.bmp", "image/state.bmp", "image/font.bmp",
+                              "image/font-license.txt"])
 # What the read-me tells a player to install, and all the programs may need beyond the base system.
 RUNTIME_PACKAGES = ["libsdl2-2.0-0"]
 # Ubuntu 22.04's C library: no program may ask for a symbol version above it.

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The Windows ZIP as a player meets it: unpacked into an empty folder, it holds the three programs,
-Config.txt, the three pictures and the read-me with Windows line ends, and no runtime DLL. The
+Config.txt, the four pictures with the glyph sheet's font licence and the read-me with Windows line ends, and no runtime DLL. The
 programs load only system DLLs of a short list, client.exe is a GUI program and server.exe and
 bot.exe console programs, and all three ask for a 1 ms timer resolution (winmm). server.exe, started from there
 under wine with nothing else beside it, says that it listens. With --native-bin, client.exe
@@ -26,7 +26,8 @@ from harness import CLEAR, Client, Failure, Server, WinePrefix, Xvfb
 
 FOLDER = "twin-wells-windows"
 EXPECTED = ["server.exe", "client.exe", "bot.exe", "Config.txt", "README-windows.txt",
-            "image/background.bmp", "image/blocks.bmp", "image/state.bmp"]
+            "image/background.bmp", "image/blocks.bmp", "image/state.bmp", "image/font.bmp",
+            "image/font-license.txt"]
 
 
 def fail(message):

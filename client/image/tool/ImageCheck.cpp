@@ -2,8 +2,8 @@
 //
 //   imagecheck FILE...    one line per file, "FILE: ok, W x H, B-bit" or
 //                         "FILE: not loaded: REASON (code N)"; exit 0 only when every file loaded
-//   imagecheck            the same for the three pictures the client loads from the current
-//                         directory, saying for each that fails that the client draws without it
+//   imagecheck            the same for the four pictures the client loads from the current
+//                         directory, saying for each that fails what the client draws without it
 //   imagecheck --raw FILE the decoded pixel buffer, exactly as GetPixels returns it, on standard
 //                         output, and "CODE WIDTH HEIGHT BITS" (just "CODE" when the load failed)
 //                         on standard error; exit 0 when loaded, else 1
@@ -19,8 +19,21 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 
-const char* const CLIENT_PICTURES[] = {"image/background.bmp", "image/blocks.bmp",
-                                       "image/state.bmp"};
+// Without a picture the client draws its quads untextured; without the glyph sheet it shows no
+// words at all.
+struct ClientPicture {
+    const char* path;
+    const char* whenFailed;
+};
+
+constexpr const char* UNTEXTURED = "; the client will draw its quads without a texture";
+
+const ClientPicture CLIENT_PICTURES[] = {
+    {"image/background.bmp", UNTEXTURED},
+    {"image/blocks.bmp", UNTEXTURED},
+    {"image/state.bmp", UNTEXTURED},
+    {"image/font.bmp", "; the client will show no words"},
+};
 
 std::string Reason(int code, const BMPImg& image, int bitsPerPixel) {
     switch (code) {
@@ -69,9 +82,8 @@ int CheckFiles(int count, char** paths) {
 
 int CheckClientPictures() {
     bool allLoaded = true;
-    for (const char* path : CLIENT_PICTURES) {
-        allLoaded =
-            CheckFile(path, "; the client will draw its quads without a texture") && allLoaded;
+    for (const ClientPicture& picture : CLIENT_PICTURES) {
+        allLoaded = CheckFile(picture.path, picture.whenFailed) && allLoaded;
     }
     return allLoaded ? 0 : 1;
 }
@@ -96,7 +108,8 @@ int WriteRaw(const char* path) {
 int Usage() {
     std::fputs("usage: imagecheck [FILE...]\n"
                "       imagecheck --raw FILE\n"
-               "Without FILE, checks image/background.bmp, image/blocks.bmp and image/state.bmp.\n",
+               "Without FILE, checks image/background.bmp, image/blocks.bmp, image/state.bmp\n"
+               "and image/font.bmp.\n",
                stderr);
     return EXIT_USAGE;
 }

@@ -116,7 +116,9 @@ TEST(ImageCheck, WithoutArgumentsChecksTheClientsPictures) {
               "describe (code 16); the client will draw its quads without a texture\n"
               "image/blocks.bmp: ok, 256 x 32, 24-bit\n"
               "image/state.bmp: not loaded: the file cannot be opened (code 2); the client "
-              "will draw its quads without a texture\n");
+              "will draw its quads without a texture\n"
+              "image/font.bmp: not loaded: the file cannot be opened (code 2); the client "
+              "will show no words\n");
 }
 
 TEST(ImageCheck, RawWritesThePixelBufferAndOneLine) {
