@@ -14,7 +14,8 @@ colour all over: no words, and no boxes where they would be.
 
 Usage: text_window_test.py --program CMD --dir DIR [--start-seconds S]
   CMD runs text_window (a command line, for example "wine /path/text_window.exe"); DIR holds the
-  client's image/. Every wait is bounded; a failure says what was seen and prints what the program
+  client's image/. Under wine each run has a wine prefix of its own, whose services start on that
+  run's X display. Every wait is bounded; a failure says what was seen and prints what the program
   printed.
 """
 import argparse
@@ -25,7 +26,8 @@ import tempfile
 
 from PIL import Image
 
-from harness import CLEAR, NATIVE_AREA, Client, Failure, Xvfb, check, report_failure, wait_until
+from harness import (CLEAR, NATIVE_AREA, Client, Failure, WinePrefix, Xvfb, check, report_failure,
+                     runs_under_wine, wait_until)
 
 CELL_WIDTH, CELL_HEIGHT, SHEET_COLUMNS = 16, 32, 16
 FIRST_CODE, BOX_CELL = 32, 95
@@ -111,11 +113,31 @@ def first_frame(client, seconds):
                seconds, "%s presented no frame within %d s" % (client.name, seconds), step=0.2)
 
 
+class Run:
+    """text_window on a display of its own, from work_dir, with a wine prefix of its own under
+    wine; everything it started ends with the block."""
+
+    def __init__(self, args, name, work_dir, log_dir):
+        self.args, self.name, self.work_dir, self.log_dir = args, name, work_dir, log_dir
+        self.prefix = self.xvfb = self.client = None
+
+    def __enter__(self):
+        command = command_line(self.args, LINES, self.args.start_seconds + 60)
+        if runs_under_wine(command):
+            self.prefix = WinePrefix(os.path.join(self.log_dir, "wine-" + self.name))
+        self.xvfb = Xvfb()
+        self.client = Client(self.name, command, self.work_dir, NATIVE_AREA, self.xvfb,
+                             self.log_dir, self.prefix)
+        return self.client
+
+    def __exit__(self, *exception):
+        for part in (self.client, self.xvfb, self.prefix):
+            if part:
+                part.stop()
+
+
 def with_sheet(args, log_dir, masks):
-    xvfb = Xvfb()
-    client = Client("text_window", command_line(args, LINES, args.start_seconds + 60), args.dir,
-                    NATIVE_AREA, xvfb, log_dir)
-    try:
+    with Run(args, "text_window", args.dir, log_dir) as client:
         client.find_window(args.start_seconds)
         first_frame(client, args.start_seconds)
         last = []
@@ -142,17 +164,11 @@ def with_sheet(args, log_dir, masks):
               "nothing else drawn" % (len(last[0]), len(LINES)))
         status = client.close_and_wait(30)
         check(status == 0, "text_window ended with %s after its window was closed" % status)
-    finally:
-        client.stop()
-        xvfb.stop()
 
 
 def without_sheet(args, log_dir):
-    xvfb = Xvfb()
     empty = tempfile.mkdtemp(dir=log_dir)
-    client = Client("text_window without font.bmp", command_line(args, LINES, args.start_seconds + 60),
-                    empty, NATIVE_AREA, xvfb, log_dir)
-    try:
+    with Run(args, "text_window-without-font", empty, log_dir) as client:
         client.find_window(args.start_seconds)
         first_frame(client, args.start_seconds)
         shot = client.screenshot()
@@ -163,9 +179,6 @@ def without_sheet(args, log_dir):
         print("without font.bmp: the clear colour all over, no words and no boxes")
         status = client.close_and_wait(30)
         check(status == 0, "text_window ended with %s after its window was closed" % status)
-    finally:
-        client.stop()
-        xvfb.stop()
 
 
 def main():
