@@ -31,8 +31,8 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 void RenderFrame(DeviceState& device, FrameClock& frame);
 
 // The states every quad of a frame is drawn with, set after BeginScene: the view matrix and the
-// world matrix of device, QUAD_FVF, linear filtering, and the alpha test that leaves texels of alpha
-// 0 and 1 undrawn. RenderFrame switches the alpha test off again before EndScene.
+// world matrix of device, QUAD_FVF, linear filtering, and the alpha test that leaves texels of
+// alpha 0 and 1 undrawn. RenderFrame switches the alpha test off again before EndScene.
 void SetFrameStates(const DeviceState& device);
 
 // Draws one well at the placement device.worldMatrix holds: its background, then from (5, 5)

@@ -8,9 +8,9 @@
 
 // Draws line on gfx, between BeginScene and EndScene and after SetFrameStates (RenderFrame.h),
 // whose alpha test leaves the sheet's empty texels undrawn. Sets the world matrix to the identity,
-// in device.worldMatrix and on gfx, binds the sheet to stage 0 and draws one DrawPrimitiveUP of four
-// QuadVertex for each byte that is not a space, left to right. The glyphs show in the sheet's own
-// colour, white: the quads carry no colour of their own. Without a sheet (font.bmp missing or
+// in device.worldMatrix and on gfx, binds the sheet to stage 0 and draws one DrawPrimitiveUP of
+// four QuadVertex for each byte that is not a space, left to right. The glyphs show in the sheet's
+// own colour, white: the quads carry no colour of their own. Without a sheet (font.bmp missing or
 // unreadable) it draws nothing and sets nothing, so the frame is as it would be without the line.
 // No result of a drawing call is examined.
 void DrawTextLine(GfxDevice& gfx, DeviceState& device, const TextLine& line);

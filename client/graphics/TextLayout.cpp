@@ -35,8 +35,10 @@ GlyphQuad LayOutGlyph(const TextLine& line, std::size_t index) {
     float x1 = x0 + width;
     float y1 = y0 + GLYPH_HEIGHT * line.scale;
     int cell = GlyphCell(line.text[index]);
-    float u0 = static_cast<float>(cell % GLYPH_SHEET_COLUMNS) * CELL_U;
-    float vTop = static_cast<float>(cell / GLYPH_SHEET_COLUMNS) * CELL_V;
+    int column = cell % GLYPH_SHEET_COLUMNS;
+    int row = cell / GLYPH_SHEET_COLUMNS;
+    float u0 = static_cast<float>(column) * CELL_U;
+    float vTop = static_cast<float>(row) * CELL_V;
     float u1 = u0 + CELL_U;
     float vBottom = vTop + CELL_V;
     return GlyphQuad{{

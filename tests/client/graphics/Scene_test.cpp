@@ -97,8 +97,7 @@ TEST_F(SetUpSceneTest, LoadsTheFourFilesInOrderUnderTheirNames) {
             created.push_back({call.args[0], call.args[1]});
         }
     }
-    EXPECT_EQ(created,
-              (std::vector<std::vector<std::uint32_t>>{{3, 1}, {8, 1}, {1, 3}, {4, 2}}));
+    EXPECT_EQ(created, (std::vector<std::vector<std::uint32_t>>{{3, 1}, {8, 1}, {1, 3}, {4, 2}}));
     EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "background")), 1);
     EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "blocks")), 2);
     EXPECT_EQ(FakeGfxTextureSerial(FindTexture(device.textures, "state")), 3);

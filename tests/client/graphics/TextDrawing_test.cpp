@@ -20,8 +20,8 @@ class TextDrawingTest : public ::testing::Test {
         device = DeviceState{};
         for (const char* name : {"state", "font"}) {
             GfxTexture* texture = nullptr;
-            d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8,
-                                     GfxPool::POOL_MANAGED, &texture);
+            d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
+                                     &texture);
             device.textures.emplace(name, texture);
         }
         device.worldMatrix = Translation(490, 0); // left by the drawing of the opponent's well
@@ -47,28 +47,28 @@ TEST_F(TextDrawingTest, EachGlyphIsOneQuadOfTheSheetAndSpacesAreLeftOut) {
         ExpectTransform(GfxTransformState::TS_WORLD, IdentityMatrix()),
         ExpectSetTexture(FONT),
         // 'A': cell 33, column 1 of row 2
-        ExpectDraw({99.5F, 200.5F, 0, 0.0625F, 0.375F, 115.5F, 200.5F, 0, 0.125F, 0.375F, 99.5F,
-                    232.5F, 0, 0.0625F, 0.25F, 115.5F, 232.5F, 0, 0.125F, 0.25F}),
+        ExpectDraw({99.5F, 200.5F, 0, 0.0625F, 0.375F, 115.5F, 200.5F, 0, 0.125F, 0.375F,
+                    99.5F, 232.5F, 0, 0.0625F, 0.25F,  115.5F, 232.5F, 0, 0.125F, 0.25F}),
         // 'b', two cells further: cell 66, column 2 of row 4
         ExpectDraw({131.5F, 200.5F, 0, 0.125F, 0.625F, 147.5F, 200.5F, 0, 0.1875F, 0.625F,
-                    131.5F, 232.5F, 0, 0.125F, 0.5F, 147.5F, 232.5F, 0, 0.1875F, 0.5F}),
+                    131.5F, 232.5F, 0, 0.125F, 0.5F,   147.5F, 232.5F, 0, 0.1875F, 0.5F}),
     });
     EXPECT_EQ(device.worldMatrix, IdentityMatrix());
 }
 
 TEST_F(TextDrawingTest, CentredScaledLineDrawsAroundItsMiddle) {
-    DrawTextLine(*d3dDevice, device,
-                 TextLine{.text = "OK", .x = 400, .y = 100, .scale = 0.5F,
-                          .align = TextAlign::CENTRE});
+    DrawTextLine(
+        *d3dDevice, device,
+        TextLine{.text = "OK", .x = 400, .y = 100, .scale = 0.5F, .align = TextAlign::CENTRE});
     ExpectCalls({
         ExpectTransform(GfxTransformState::TS_WORLD, IdentityMatrix()),
         ExpectSetTexture(FONT),
         // 'O': cell 47, column 15 of row 2; the line is 16 units wide from 392
-        ExpectDraw({391.5F, 100.5F, 0, 0.9375F, 0.375F, 399.5F, 100.5F, 0, 1.0F, 0.375F, 391.5F,
-                    116.5F, 0, 0.9375F, 0.25F, 399.5F, 116.5F, 0, 1.0F, 0.25F}),
+        ExpectDraw({391.5F, 100.5F, 0, 0.9375F, 0.375F, 399.5F, 100.5F, 0, 1.0F, 0.375F,
+                    391.5F, 116.5F, 0, 0.9375F, 0.25F,  399.5F, 116.5F, 0, 1.0F, 0.25F}),
         // 'K': cell 43, column 11 of row 2
-        ExpectDraw({399.5F, 100.5F, 0, 0.6875F, 0.375F, 407.5F, 100.5F, 0, 0.75F, 0.375F, 399.5F,
-                    116.5F, 0, 0.6875F, 0.25F, 407.5F, 116.5F, 0, 0.75F, 0.25F}),
+        ExpectDraw({399.5F, 100.5F, 0, 0.6875F, 0.375F, 407.5F, 100.5F, 0, 0.75F, 0.375F,
+                    399.5F, 116.5F, 0, 0.6875F, 0.25F,  407.5F, 116.5F, 0, 0.75F, 0.25F}),
     });
 }
 

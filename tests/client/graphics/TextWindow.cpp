@@ -93,8 +93,8 @@ bool ParseLine(const char* argument, ShownLine* shown) {
     if (!DecodeHex(field, &shown->text)) {
         return false;
     }
-    shown->line = TextLine{
-        .text = {}, .x = numbers[0], .y = numbers[1], .scale = numbers[2], .align = align};
+    shown->line =
+        TextLine{.text = {}, .x = numbers[0], .y = numbers[1], .scale = numbers[2], .align = align};
     return numbers[2] > 0.0F;
 }
 
