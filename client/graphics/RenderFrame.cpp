@@ -41,6 +41,24 @@ void PlaceAt(DeviceState& device, float x, float y) {
     d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
 }
 
+} // namespace
+
+void SetFrameStates(const DeviceState& device) {
+    d3dDevice->SetTransform(GfxTransformState::TS_VIEW, device.viewMatrix);
+    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
+    d3dDevice->SetFVF(QUAD_FVF);
+    auto linear = static_cast<std::uint32_t>(GfxTextureFilter::TEXF_LINEAR);
+    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MAGFILTER, linear);
+    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MINFILTER, linear);
+    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MIPFILTER, linear);
+    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_TRUE);
+    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAFUNC,
+                              static_cast<std::uint32_t>(GfxCompare::CMP_GREATER));
+    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAREF, ALPHA_REFERENCE);
+}
+
+namespace {
+
 // Zone id 0 is drawn on the left, 1 on the right, any other not at all.
 void DrawRecord(DeviceState& device, const ZoneInfo& record) {
     if (record.zoneId == 0) {
@@ -85,20 +103,6 @@ void RenderFrame(DeviceState& device, FrameClock& frame) {
     d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
     d3dDevice->EndScene();
     NotePresentResult(device, d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));
-}
-
-void SetFrameStates(const DeviceState& device) {
-    d3dDevice->SetTransform(GfxTransformState::TS_VIEW, device.viewMatrix);
-    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
-    d3dDevice->SetFVF(QUAD_FVF);
-    auto linear = static_cast<std::uint32_t>(GfxTextureFilter::TEXF_LINEAR);
-    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MAGFILTER, linear);
-    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MINFILTER, linear);
-    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MIPFILTER, linear);
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_TRUE);
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAFUNC,
-                              static_cast<std::uint32_t>(GfxCompare::CMP_GREATER));
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAREF, ALPHA_REFERENCE);
 }
 
 void DrawZone(DeviceState& device, const std::int32_t (&cells)[WELL_CELLS]) {
