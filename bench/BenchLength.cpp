@@ -5,9 +5,9 @@
 #include <cstring>
 
 bool BenchIsQuick() {
-    static const bool quick = [] {
+    static const bool QUICK = [] {
         const char* value = std::getenv("GAME_BENCH_QUICK");
         return value != nullptr && std::strcmp(value, "1") == 0;
     }();
-    return quick;
+    return QUICK;
 }

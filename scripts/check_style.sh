@@ -2,9 +2,12 @@
 # Checks the style the repository keeps, and fails when a file strays from it:
 #   1. every C++ source and header in the repository's own folders (build/ and hidden folders left
 #      out) is formatted as the committed .clang-format says;
-#   2. the portable folders (client, server, shared, bot: those that make no platform calls) give
-#      no finding under the committed .clang-tidy; the headers they include are checked as far as
-#      its HeaderFilterRegex reaches.
+#   2. every source that the native build compiles in the portable folders (client, server, shared,
+#      bot), the platform layer, the tests and the benchmarks gives no finding under the committed
+#      .clang-tidy (bench/ keeps Google Benchmark's BM_ names: bench/.clang-tidy); the headers they
+#      include are checked as far as its HeaderFilterRegex reaches. The Win32 backend and its tests
+#      are compiled only by the mingw build, and the fuzz targets only by the fuzz preset, whose
+#      compile commands clang-tidy cannot read as the native ones: those are left out.
 # clang-tidy reads the compile commands of the native build, which a configure writes:
 #   cmake --preset native && scripts/check_style.sh [BUILD_DIR]   (default build/native)
 # scripts/test.sh runs this as its preset "style". Files are checked in parallel, JOBS at a time
@@ -14,7 +17,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build/native}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
-PORTABLE_FOLDERS=(client server shared bot)
+TIDY_FOLDERS=(client server shared bot platform tests bench)
 
 # NUL-separated, so that no file name is split.
 CppFiles() {
@@ -54,14 +57,19 @@ CheckTidy() {
         echo "FAILED: no $build_dir/compile_commands.json; configure first: cmake --preset native" >&2
         return 1
     fi
-    local files=()
-    mapfile -d '' files < <(find "${PORTABLE_FOLDERS[@]}" -type f -name '*.cpp' -print0 | sort -z)
-    echo "=== style: clang-tidy over ${#files[@]} files of ${PORTABLE_FOLDERS[*]}, $jobs at a time"
+    local files=() compiled=() file
+    mapfile -d '' files < <(find "${TIDY_FOLDERS[@]}" -type f -name '*.cpp' -print0 | sort -z)
+    for file in "${files[@]}"; do
+        grep -qF "\"file\": \"$PWD/$file\"" "$build_dir/compile_commands.json" && compiled+=("$file")
+    done
+    echo "=== style: clang-tidy over ${#compiled[@]} files of ${TIDY_FOLDERS[*]} (of ${#files[@]}: the" \
+        "rest only other builds compile), $jobs at a time"
+    files=("${compiled[@]}")
     export TIDY_BUILD_DIR="$build_dir"
     export -f TidyOne
     # shellcheck disable=SC2016  # $1 is expanded by the bash that xargs starts
     if ! printf '%s\0' "${files[@]}" | xargs -0 -r -P "$jobs" -n 1 bash -c 'TidyOne "$1"' _; then
-        echo "FAILED: clang-tidy found the above in the portable folders" >&2
+        echo "FAILED: clang-tidy found the above" >&2
         return 1
     fi
 }

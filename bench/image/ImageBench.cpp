@@ -27,12 +27,12 @@ std::filesystem::path BenchFile(const char* name) {
 }
 
 const std::string& Uncompressed24Path() {
-    static const std::string path = [] {
+    static const std::string PATH = [] {
         const std::filesystem::path file = BenchFile("image_bench_24.bmp");
         WriteBytes(file, MakeUncompressedBmp(PatternPicture(SIDE, SIDE, 24)));
         return file.string();
     }();
-    return path;
+    return PATH;
 }
 
 // Bands of flat colour broken by stretches of detail, as in a drawn picture.
@@ -50,12 +50,12 @@ Picture BandedPicture() {
 }
 
 const std::string& Rle8Path() {
-    static const std::string path = [] {
+    static const std::string PATH = [] {
         const std::filesystem::path file = BenchFile("image_bench_rle8.bmp");
         WriteBytes(file, MakeRle8Bmp(SIDE, SIDE, EncodeRle8(BandedPicture())));
         return file.string();
     }();
-    return path;
+    return PATH;
 }
 
 // What the reader's own file step does, and nothing more: open, size, allocate, one read.

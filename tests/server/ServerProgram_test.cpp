@@ -45,7 +45,7 @@ struct ServerUnderTest {
 };
 
 const ServerUnderTest& Server() {
-    static const ServerUnderTest server = [] {
+    static const ServerUnderTest SERVER = [] {
         ServerUnderTest settings;
         const std::string launcher = FromEnvironment("GAME_SERVER_LAUNCHER", "");
         if (!launcher.empty()) {
@@ -61,7 +61,7 @@ const ServerUnderTest& Server() {
         settings.pausePrompt = FromEnvironment("GAME_SERVER_PAUSE_PROMPT", settings.pausePrompt);
         return settings;
     }();
-    return server;
+    return SERVER;
 }
 
 // One console line as the server under test ends it.

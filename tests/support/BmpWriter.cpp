@@ -6,7 +6,8 @@
 
 Picture PatternPicture(int width, int height, int bitsPerPixel, int seed) {
     Picture picture{width, height, bitsPerPixel, {}};
-    picture.pixels.resize(static_cast<std::size_t>(picture.RowBytes() * height));
+    picture.pixels.resize(static_cast<std::size_t>(picture.RowBytes()) *
+                          static_cast<std::size_t>(height));
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         picture.pixels[i] = static_cast<std::uint8_t>(i * 7 + 1 + static_cast<std::size_t>(seed));
     }

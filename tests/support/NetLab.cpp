@@ -77,18 +77,21 @@ NetLab::NetLab(const std::string& prefix) {
         const std::string pid = std::to_string(holder);
         const std::string path = "/proc/" + pid + "/ns/net";
         namespaces.push_back(path);
-        const std::string name = tag + "h" + std::to_string(host);
-        const std::string outer = name + "o";
-        const std::string inner = name + "i";
-        ok = AwaitOwnNamespace(holder) &&
-             Run("ip link add " + outer + " type veth peer name " + inner) &&
-             Run("ip link set " + inner + " netns " + pid) &&
-             Run("ip link set " + outer + " master " + bridge + " up") &&
-             Run(EnterCommand(path) + " ip addr add " + Address(host) + "/24 dev " + inner) &&
-             Run(EnterCommand(path) + " ip link set " + inner + " up") &&
-             Run(EnterCommand(path) + " ip link set lo up");
+        ok = AwaitOwnNamespace(holder) && JoinBridge(tag + "h" + std::to_string(host), pid, host);
     }
     ready = ok;
+}
+
+bool NetLab::JoinBridge(const std::string& name, const std::string& pid, int host) const {
+    const std::string path = "/proc/" + pid + "/ns/net";
+    const std::string outer = name + "o";
+    const std::string inner = name + "i";
+    return Run("ip link add " + outer + " type veth peer name " + inner) &&
+           Run("ip link set " + inner + " netns " + pid) &&
+           Run("ip link set " + outer + " master " + bridge + " up") &&
+           Run(EnterCommand(path) + " ip addr add " + Address(host) + "/24 dev " + inner) &&
+           Run(EnterCommand(path) + " ip link set " + inner + " up") &&
+           Run(EnterCommand(path) + " ip link set lo up");
 }
 
 NetLab::~NetLab() {

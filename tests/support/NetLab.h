@@ -51,6 +51,9 @@ class NetLab {
   private:
     std::string Shell(const std::string& command) const;
     bool Run(const std::string& command) const;
+    // Links host number `host`, whose namespace the process `pid` holds, to the bridge by a veth
+    // pair named after `name`, and gives it its address; false when a step fails.
+    bool JoinBridge(const std::string& name, const std::string& pid, int host) const;
 
     std::string bridge;
     std::vector<std::string> namespaces; // the namespaces' paths, /proc/PID/ns/net of their holders

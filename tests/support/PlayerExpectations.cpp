@@ -15,7 +15,7 @@ class SocketLayer : public ::testing::Environment {
     void TearDown() override { NetCleanup(); }
 };
 
-[[maybe_unused]] ::testing::Environment* const socketLayer =
+[[maybe_unused]] ::testing::Environment* const SOCKET_LAYER =
     ::testing::AddGlobalTestEnvironment(new SocketLayer);
 
 } // namespace

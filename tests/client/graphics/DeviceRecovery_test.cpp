@@ -115,7 +115,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         ASSERT_TRUE(InitDirect3D(device, window));
         FakeGfxClearCalls();
         ScratchFolder folder;
-        std::vector<std::uint8_t> grey(2 * 2 * 3, 0x80);
+        std::vector<std::uint8_t> grey(std::size_t{12}, 0x80); // 2 x 2 pixels of 3 bytes
         for (const char* name : {"background", "blocks", "state"}) {
             folder.Write(std::string("image/") + name + ".bmp",
                          MakeUncompressedBmp(Picture{2, 2, 24, grey}, RedColourTable()));

@@ -28,11 +28,11 @@ TEST_F(MainWindow, IsCreatedWithItsClassAtItsPlaceAndShownActive) {
         "WndGetModuleHandle()",
         "WndLoadSystemCursor(32512)",
         "WndGetStockBrush(4)",
-        "WndRegisterClass(style=0x23, procedure=set, extra=0/0, instance=0x400000, cursor=32512, "
-        "background=0x104, className=dx9)",
+        std::string("WndRegisterClass(style=0x23, procedure=set, extra=0/0, instance=0x400000, ") +
+            "cursor=32512, background=0x104, className=dx9)",
         "WndAdjustRect(50, 50, 850, 650, style=0x880000)",
-        "WndCreate(exStyle=0x40000, className=dx9, title=dx9, style=0x880000, 47, 27, 806, 626, "
-        "instance=0x400000)",
+        std::string("WndCreate(exStyle=0x40000, className=dx9, title=dx9, style=0x880000, ") +
+            "47, 27, 806, 626, instance=0x400000)",
         "WndShow(1, 1)",
         "WndSetActive(1)",
     };

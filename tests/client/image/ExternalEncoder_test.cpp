@@ -52,7 +52,7 @@ Bytes RgbOf(BMPImg& image) {
     Bytes rgb;
     for (std::size_t i = 0; i < pixels.size(); i += bytesPerPixel) {
         if (bytesPerPixel == 1) {
-            const std::uint8_t* entry = image.GetPalette() + 3 * pixels[i];
+            const std::uint8_t* entry = image.GetPalette() + std::size_t{3} * pixels[i];
             rgb.insert(rgb.end(), entry, entry + 3);
         } else {
             rgb.insert(rgb.end(), {pixels[i + 2], pixels[i + 1], pixels[i]});

@@ -7,7 +7,7 @@ std::filesystem::path FixtureDir() {
     const std::string name = info == nullptr
                                  ? std::string("no_test")
                                  : std::string(info->test_suite_name()) + "." + info->name();
-    const std::filesystem::path dir = std::filesystem::current_path() / "image_fixtures" / name;
+    std::filesystem::path dir = std::filesystem::current_path() / "image_fixtures" / name;
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     return dir;
