@@ -247,7 +247,7 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
         }
         if (items[i].readable) {
             ReadFrom(i);
-            // A socket found readable whose connection goes on has had bytes to take.
+            // Readable: bytes have come, or the end, after which the player is no longer watched.
             players[i].lastHeard = now;
             readSomething = true;
         }
