@@ -29,7 +29,7 @@ from harness import Failure, Server, check, end_program, report_failure, start_b
 PORT = 3003
 LIMIT_SECONDS = 35
 EARLIEST_SECONDS = 25
-MATCH_SECONDS = 200
+MATCH_SECONDS = 150
 WAIT_LINE = "bot: connected; waiting for the server to take this player on (its speed byte)\n"
 WON_LINES = ("Winner: bot\n", "Winner: opponent\n")
 
