@@ -53,6 +53,10 @@ void MatchRelay::WaitForPlayers() {
     SendStartWord(players[0].socket, SERVER_START_WORD);
     SendStartWord(players[1].socket, SERVER_START_WORD);
     matchStarted = true;
+    // Neither is owed a record before its start word; the silence of each is counted from here.
+    const Clock::TimePoint started = clock.Now();
+    players[0].lastHeard = started;
+    players[1].lastHeard = started;
     console.write(GAME_START_TEXT);
 }
 
@@ -214,6 +218,10 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
             Clock::TimePoint letGo = now - player.outbox.StalledFor(now) + settings.deadLinkLimit;
             wakeUp = letGo < wakeUp ? letGo : wakeUp;
         }
+        if (matchStarted && player.open) {
+            // And in time to let it go when it sends nothing.
+            wakeUp = std::min(wakeUp, player.lastHeard + settings.silenceLimit);
+        }
     }
     // Queries from the LAN are answered during the match too: the server is full, or, once a
     // player has left and another match follows, it waits for that match's player 1. Without the
@@ -239,10 +247,12 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
         }
         if (items[i].readable) {
             ReadFrom(i);
+            // Readable: bytes have come, or the end, after which the player is no longer watched.
+            players[i].lastHeard = now;
             readSomething = true;
         }
     }
-    LetGoOfStalled(now);
+    LetGoOfDeadLinks(now);
     return ready;
 }
 
@@ -254,16 +264,28 @@ void MatchRelay::ReadFrom(std::size_t index) {
     }
 }
 
-void MatchRelay::LetGoOfStalled(Clock::TimePoint now) {
+void MatchRelay::LetGoOfDeadLinks(Clock::TimePoint now) {
+    // Player 1 first, so that of two found dead at once player 1 is the one who left first.
     for (std::size_t i = 0; i < players.size(); ++i) {
-        PlayerLink& player = players[i];
-        if (player.socket.IsValid() && player.outbox.StalledFor(now) >= settings.deadLinkLimit) {
-            player.outbox.Close();
-            NetClose(player.socket);
-            player.socket = Socket{};
-            PlayerLeft(i);
+        const PlayerLink& player = players[i];
+        if (!player.socket.IsValid()) {
+            continue;
+        }
+        const bool stalled = player.outbox.StalledFor(now) >= settings.deadLinkLimit;
+        const bool silent =
+            matchStarted && player.open && now - player.lastHeard >= settings.silenceLimit;
+        if (stalled || silent) {
+            LetGo(i);
         }
     }
+}
+
+void MatchRelay::LetGo(std::size_t index) {
+    PlayerLink& player = players[index];
+    player.outbox.Close();
+    NetClose(player.socket);
+    player.socket = Socket{};
+    PlayerLeft(index);
 }
 
 void MatchRelay::PlayerLeft(std::size_t index) {

@@ -4,8 +4,8 @@
 // server/main.cpp runs it through MatchHost on the port of its options (MATCH_PORT by default)
 // with the real console and clock; the tests run it in process on a free port with a recording
 // console and a manual clock, and drive its cycles one at a time. Every time it measures (its
-// cycle pause, the wait limit, the dead-link watch) it takes from its clock. The wire format and
-// the result rules are in docs/protocol.md.
+// cycle pause, the wait limit, the dead-link and silence watches) it takes from its clock. The wire
+// format and the result rules are in docs/protocol.md.
 //
 // One thread uses a MatchRelay; only ListeningPort may be asked from another.
 
@@ -37,6 +37,12 @@ constexpr int RELAY_LISTEN_BACKLOG = 10;
 // answer to keepalive probes (both left to the socket), or no byte taken by its socket (the
 // relay's own watch, for a player that is there but has stopped reading).
 constexpr std::chrono::seconds RELAY_DEAD_LINK_LIMIT{20};
+// A player of a begun match from whom no byte has come for this long is let go as one who has left.
+// A playing client sends its record at every gravity tick, at least twice a second, decided or
+// not; one silent this long has hung or is no client at all (a port scanner, a program that only
+// connects), and would otherwise hold its seat for ever. The time after which the relay also
+// says that no data came.
+constexpr std::chrono::milliseconds RELAY_SILENCE_LIMIT = RELAY_WAIT_LIMIT;
 // Kept small, so that a player who stops reading fills it within a few seconds and the watch
 // above starts soon; a few dozen records, far more than a cycle sends.
 constexpr int RELAY_SEND_BUFFER_BYTES = 16384;
@@ -48,6 +54,7 @@ struct RelaySettings {
     std::uint16_t port = 0;                                 // 0: a free port (ListeningPort)
     std::chrono::milliseconds waitLimit = RELAY_WAIT_LIMIT; // longest wait for data in a cycle
     std::chrono::milliseconds deadLinkLimit = RELAY_DEAD_LINK_LIMIT;
+    std::chrono::milliseconds silenceLimit = RELAY_SILENCE_LIMIT;
     // True: once the match is decided every cycle that relays waits for the operator's key after
     // "Game is over!". False (a server that hosts match after match): "Game is over!" is written
     // once per decided match, on a line of its own, and nothing waits for the operator.
@@ -82,7 +89,7 @@ class MatchRelay {
     void WaitForPlayers();
 
     // Both players of a begun match have left: their connections were found closed or failed, or
-    // the relay let them go. Nothing more can happen in this match.
+    // the relay let them go (stalled or silent). Nothing more can happen in this match.
     bool BothPlayersGone() const { return matchStarted && !players[0].open && !players[1].open; }
 
     // Whether another match follows this one (a server that hosts match after match). While one
@@ -107,13 +114,17 @@ class MatchRelay {
     // first and player 2's next, and they alternate for as long as both have one. Sends never
     // wait: what a player's socket does not take at once goes out later (RecordOutbox), also
     // during the wait for data. A player whose socket has taken nothing for deadLinkLimit while
-    // bytes waited is let go: its connection is closed, and the other's records go on.
+    // bytes waited is let go: its connection is closed, and the other's records go on. So is a
+    // player from whom no byte has come for silenceLimit since the match began (or since its last
+    // byte); the wait ends in time for either limit, whatever else wakes it or does not.
     //
     // A player who leaves an undecided match loses it: when its connection is found closed or
     // failed (a reset, or the dead-link limit of NetLimitDeadLink), or it is let go, its newest
     // whole record becomes its latest, with the result ZONE_LOST, and the server rules make the
     // other player the winner. That cycle relays both records even when it took none, so the
-    // other player learns at once. A player who leaves a decided match changes nothing.
+    // other player learns at once. When both are found gone in one wait, player 1 is looked at
+    // first. A player who leaves a decided match, or is let go from it, changes nothing: both
+    // records stay as they are, and nothing is relayed for the leave.
     bool RunCycle();
 
     // The port being listened on, 0 until WaitForPlayers listens (and when its bind failed).
@@ -134,6 +145,7 @@ class MatchRelay {
         RecordStream intake{RecordKeeping::NEWEST};
         RecordOutbox outbox;
         bool open = true; // false once its connection has closed or failed: no longer waited on
+        Clock::TimePoint lastHeard{}; // its last byte came, or the match began, whichever is later
     };
 
     enum class WaitOutcome { DATA, TIMED_OUT, FAILED };
@@ -146,7 +158,8 @@ class MatchRelay {
     WaitOutcome WaitForData();
     int WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool& readSomething);
     void ReadFrom(std::size_t index);
-    void LetGoOfStalled(Clock::TimePoint now);
+    void LetGoOfDeadLinks(Clock::TimePoint now);
+    void LetGo(std::size_t index);
     void PlayerLeft(std::size_t index);
     bool TakeOneRecord();
     void RelayRecords();

@@ -361,15 +361,22 @@ bool NetSendWithoutDelay(Socket socket) {
 
 int NetWait(NetWaitItem* items, int count, int /*timeoutMs*/) {
     const std::lock_guard<std::mutex> hold(netLock);
+    // As in the backends, an item that asks for nothing is passed over, whatever its socket.
+    const auto asks = [](const NetWaitItem& item) { return item.read || item.write; };
     for (int i = 0; i < count; ++i) {
         const Connection* connection = Find(items[i].socket);
-        if (connection == nullptr || connection->closedHere) {
+        if (asks(items[i]) && (connection == nullptr || connection->closedHere)) {
             return -1;
         }
     }
     Advance();
     int ready = 0;
     for (int i = 0; i < count; ++i) {
+        items[i].readable = false;
+        items[i].writable = false;
+        if (!asks(items[i])) {
+            continue;
+        }
         const Connection& connection = *Find(items[i].socket);
         items[i].readable = items[i].read && IsReadable(connection);
         items[i].writable = items[i].write && !connection.reset && connection.sendRoom > 0;

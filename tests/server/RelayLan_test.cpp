@@ -5,6 +5,8 @@
 
 #include "platform/Datagram.h"
 #include "server/MatchRelay.h"
+#include "shared/ManualClock.h"
+#include "shared/MessageIo.h"
 #include "tests/server/RecordingConsole.h"
 #include "tests/support/PlayerExpectations.h"
 
@@ -87,11 +89,12 @@ class RelayLanTest : public ::testing::Test {
         NetCleanup();
     }
 
-    void StartRelay(std::string_view logEnd = "Server is started.\n",
-                    bool nextMatchFollows = false) {
-        RelaySettings settings{0, 300ms};
+    // The relay on `settings` and `relayClock`, with the LAN port, waiting for players.
+    void StartRelay(std::string_view logEnd = "Server is started.\n", bool nextMatchFollows = false,
+                    RelaySettings settings = RelaySettings{0, 300ms},
+                    Clock& relayClock = RealClock()) {
         settings.lanPort = LAN_PORT;
-        relay = std::make_unique<MatchRelay>(settings, console.Bind(), RealClock());
+        relay = std::make_unique<MatchRelay>(settings, console.Bind(), relayClock);
         relay->SetNextMatchFollows(nextMatchFollows);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
@@ -219,4 +222,59 @@ TEST_F(RelayLanTest, AHeldUdpPortIsToldOnceAndPlayersAreStillTaken) {
                              "Player 2 is Connected\n"
                              "Game Start!\n");
     NetClose(holder);
+}
+
+// The relay's watch on a player whose socket has stopped taking bytes, with the program's limits,
+// when only queries from the LAN wake its wait: player 1 sends nothing, and player 2 has stopped
+// reading and then sending. The clock stands still unless the test moves it, so the bytes waiting
+// for player 2 stopped at one known moment. A query wakes the wait 10 s on, and another just
+// before the limit; player 2 must then be let go at the limit by the wait's own wake-up, not at
+// whatever wakes the wait next (here nothing would for another 10 s, at player 1's silence limit).
+TEST_F(RelayLanTest, AStalledPlayerIsLetGoAtTheLimitWhenOnlyQueriesWakeTheWait) {
+    ManualClock stillClock(ManualClock::Sleeps::KEEP_TIME);
+    StartRelay("Server is started.\n", false, RelaySettings{}, stillClock);
+    player1 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    ASSERT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+    player2 = NetOpenTcp();
+    ASSERT_TRUE(NetSetReceiveBuffer(player2, 4096));
+    ASSERT_TRUE(NetConnect(player2, "127.0.0.1", relay->ListeningPort()));
+    ExpectSpeedByte(player2, RECEIVE_LIMIT_MS);
+    opening.join();
+    ExpectStartWord(player1, RECEIVE_LIMIT_MS);
+    ExpectStartWord(player2, RECEIVE_LIMIT_MS);
+    // Far more than player 2's buffers and the relay's hold take.
+    for (int seed = 100; seed < 400; ++seed) {
+        ASSERT_TRUE(SendZoneInfo(player2, MakePatternRecord(seed)));
+        ASSERT_TRUE(relay->RunCycle());
+        ExpectRecord(player1, MakePatternRecord(seed), RECEIVE_LIMIT_MS);
+    }
+    ASSERT_FALSE(relay->PlayerGone(1));
+
+    std::thread cycles([this] {
+        for (int cycle = 0; cycle < 1000 && !relay->BothPlayersGone(); ++cycle) {
+            if (!relay->RunCycle()) {
+                return;
+            }
+        }
+    });
+    Searcher searcher;
+    stillClock.Advance(10s);
+    ExpectAnswer(searcher, 3);
+    EXPECT_TRUE(StaysSilent(player1, SILENCE_MS)) << "let go 10 s before the limit";
+    stillClock.Advance(10s - 1ms);
+    ExpectAnswer(searcher, 3);
+    ZoneInfo lost = MakePatternRecord(399);
+    lost.result = ZONE_LOST;
+    ExpectRecord(player1, lost, RECEIVE_LIMIT_MS);
+
+    // Both ends found closed end the cycles.
+    NetClose(player1);
+    NetClose(player2);
+    player1 = Socket{};
+    player2 = Socket{};
+    cycles.join();
+    EXPECT_TRUE(relay->PlayerGone(1));
+    EXPECT_EQ(relay->RelayMatch().records[0].result, ZONE_WON);
+    EXPECT_EQ(relay->RelayMatch().records[1].result, ZONE_LOST);
+    relay.reset(); // before the clock it reads
 }
