@@ -1,5 +1,7 @@
 #include "tests/support/NetTestKit.h"
 
+#include "tests/support/Deadline.h"
+
 #include "shared/WireFormat.h"
 
 #include <chrono>
@@ -7,11 +9,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int MillisecondsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 } // namespace
 
