@@ -5,12 +5,23 @@
 #include "shared/WireFormat.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 } // namespace
+
+std::uint16_t WaitUntilListening(const std::function<std::uint16_t()>& port, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::uint16_t listening = port();
+    while (listening == 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        listening = port();
+    }
+    return listening;
+}
 
 bool ReadableWithin(Socket socket, int timeoutMs) {
     bool readable = false;
