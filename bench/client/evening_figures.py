@@ -24,7 +24,6 @@ Usage: evening_figures.py --bin DIR [--runs N] [--rematches M] [--auto] [--cores
   DIR holds server, client and image/. Defaults: 7 runs, 5 rematches, cores 0-3 ("none": the
   cores it was started on). Needs root.
 """
-import argparse
 import ctypes
 import os
 import shutil
@@ -40,6 +39,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "server"))
 from lan_lab import LabError, LanLab, descriptors, own_network_namespace, pin_to_cores  # noqa: E402
 from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,  # noqa: E402
                      Xvfb, adopted_clients, banner, check, new_run_of, report_failure, wait_until)
+from harness.entry import test_main
 
 START_LIMIT_SECONDS = 30
 
@@ -283,23 +283,20 @@ def evening_figures(args, lab, work, log_dir):
     return 0
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--rematches", type=int, default=5)
     parser.add_argument("--auto", action="store_true")
     parser.add_argument("--cores", default="0-3")
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
+
+
+def run(args):
     own_network_namespace()
     cores = pin_to_cores(args.cores)
     print("on cores %s" % ",".join(map(str, cores)))
     libc = ctypes.CDLL(None, use_errno=True)
     # The new run that Enter starts outlives its parent, the run before: it becomes this script's.
-    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        print("cannot become a subreaper", file=sys.stderr)
-        return 1
+    check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "cannot become a subreaper")
     lab = None
     work = tempfile.mkdtemp()
     try:
@@ -307,9 +304,6 @@ def main():
         log_dir = os.path.join(work, "logs")
         os.mkdir(log_dir)
         return evening_figures(args, lab, work, log_dir)
-    except LabError as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
     finally:
         if lab:
             lab.close()
@@ -317,4 +311,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options)

@@ -14,18 +14,17 @@ Usage: match_figures.py --bin DIR [--client CMD] [--presses N] [--minutes M]
   DIR holds server, client, Config.txt and image/. --client runs another client command (for
   example "wine DIR/client.exe"). --minutes keeps the match running that long for the memory figure.
 """
-import argparse
 import os
 import random
 import shlex
 import socket
 import statistics
 import subprocess
-import sys
 import threading
 import time
 
 from harness import RECORD_BYTES, Xvfb, unpack_record
+from harness.entry import test_main
 
 
 def recv_exactly(sock, size):
@@ -213,14 +212,13 @@ def measure(args):
         xvfb.stop()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--client")
     parser.add_argument("--presses", type=int, default=100)
     parser.add_argument("--minutes", type=float, default=0)
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
+
+
+def run(args):
     latencies, presses, elapsed, start_cpu, end_cpu, rss = measure(args)
     if not latencies:
         print("no latency sample: no press showed up as a move at the other player")
@@ -241,4 +239,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options)

@@ -22,17 +22,16 @@ Usage: bot_match_test.py --bin DIR [--other-bot CMD]
 Every wait is bounded; the script fails with a message on the first broken expectation. Run it
 inside a network namespace of its own when other programs may use port 3003.
 """
-import argparse
 import os
 import random
 import select
 import shlex
 import socket
-import sys
 import time
 
-from harness import (EMPTY, LOST, RECORD_BYTES, Failure, Server, check, end_program, finish_bot,
-                     pack_opening, pack_record, report_failure, start_bot, unpack_record)
+from harness import (EMPTY, LOST, RECORD_BYTES, Server, check, end_program, finish_bot,
+                     pack_opening, pack_record, start_bot, unpack_record)
+from harness.entry import test_main
 
 PORT = 3003
 MATCH_SECONDS = 150
@@ -268,26 +267,16 @@ def hostile_server(bin_dir, ending):
         end_program(bot)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    parser.add_argument("--other-bot", type=shlex.split)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
-    try:
-        bot_against_bot(bin_dir, args.other_bot)
-        if args.other_bot:
-            return 0
-        relayed_records(bin_dir)
-        opponent_leaves(bin_dir)
-        silent_server(bin_dir)
-        hostile_server(bin_dir, "lost")
-        hostile_server(bin_dir, "cut")
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
+def run(args):
+    bot_against_bot(args.bin, args.other_bot)
+    if args.other_bot:
+        return
+    relayed_records(args.bin)
+    opponent_leaves(args.bin)
+    silent_server(args.bin)
+    hostile_server(args.bin, "lost")
+    hostile_server(args.bin, "cut")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, lambda parser: parser.add_argument("--other-bot", type=shlex.split))

@@ -8,18 +8,17 @@ display from a scratch folder that holds its Config.txt and pictures.
 
 Usage: hostile_server_test.py --bin DIR   (DIR holds client, Config.txt and image/)
 """
-import argparse
 import os
 import random
 import shutil
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 
 from harness import (CLEAR, EMPTY, RECORD_BYTES, Client, Failure, Xvfb, check, opponent_grid,
-                     pack_opening, pack_record, report_failure, wait_until)
+                     pack_opening, pack_record, wait_until)
+from harness.entry import test_main
 
 PORT = 3003
 
@@ -185,17 +184,5 @@ def run(bin_dir):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    try:
-        run(os.path.abspath(args.bin))
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(lambda args: run(args.bin))

@@ -40,6 +40,7 @@ import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
                      opponent_grid, report_failure, started_programs, stop_process, wait_until)
+from harness.entry import test_main
 
 BRIDGE = "twlan0"
 NETWORK = "10.214.0."
@@ -383,25 +384,24 @@ def run(bin_dir, log_dir, runs, wine):
     return 0
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--measure", type=int, default=0)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
+
+
+def run_inside(args):
     if not args.inside:
         # A namespace of the test's own for the bridge, so that no broadcast of the test reaches
         # the machine's own interfaces even when it runs without the test launcher.
         command = ["unshare", "--net", "--", sys.executable, os.path.abspath(__file__), "--bin",
-                   bin_dir, "--measure", str(args.measure), "--inside"] + (
+                   args.bin, "--measure", str(args.measure), "--inside"] + (
                        ["--wine"] if args.wine else [])
         return subprocess.run(command, timeout=280 if not args.measure else 3600).returncode
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     with tempfile.TemporaryDirectory() as log_dir:
-        return run(bin_dir, log_dir, args.measure, args.wine)
+        return run(args.bin, log_dir, args.measure, args.wine)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_inside, options)

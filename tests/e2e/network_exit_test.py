@@ -16,20 +16,19 @@ Usage: network_exit_test.py --bin DIR [--client CMD] [--runs N] [--start-seconds
   --own-wine-prefix runs a client under wine in a wine prefix of the test's own.
 Every wait is bounded; the script reports every status and fails when one of them is not 0.
 """
-import argparse
 import os
 import random
 import shlex
 import shutil
 import socket
 import struct
-import sys
 import tempfile
 import time
 
 from hostile_server_test import listen  # noqa: E402
 from harness import (RECORD_BYTES, Client, Failure, WinePrefix, Xvfb, check, pack_opening,
-                     report_failure, runs_under_wine)
+                     runs_under_wine)
+from harness.entry import test_main
 
 # How long after the client's first record the server ends the connection, in seconds.
 LONGEST_PLAY = 0.8
@@ -136,24 +135,17 @@ def run(args):
     check(not bad, "exits with another status than 0 (run, case, status): %s" % bad)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--client", type=shlex.split)
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefix", action="store_true")
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
-    if not args.client:
-        args.client = [os.path.join(args.bin, "client")]
-    try:
-        run(args)
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
+
+
+def run_exits(args):
+    args.client = args.client or [os.path.join(args.bin, "client")]
+    run(args)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_exits, options)

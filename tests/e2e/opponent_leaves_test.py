@@ -15,19 +15,16 @@ Usage: opponent_leaves_test.py --bin DIR   (DIR holds server, client, bot, Confi
 Every wait is bounded; the script fails with a message on the first broken expectation, with the
 end of what each program printed.
 """
-import argparse
 import os
 import select
 import socket
 import struct
 import subprocess
-import sys
-import tempfile
 import time
 
 from harness import (EMPTY, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,
-                     Server, Xvfb, banner, check, filled, opponent_grid, pack_record,
-                     report_failure, wait_until)
+                     Server, Xvfb, banner, check, filled, opponent_grid, pack_record, wait_until)
+from harness.entry import test_main
 
 PORT = 3003
 
@@ -165,34 +162,22 @@ def scripted_player_resets(match):
     print("a scripted player 1 reset its connection mid-match: the client shows YOU WIN!")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
+def run(args):
     xvfb = Xvfb()
     try:
         for scenario in (client_closes_on_bot, bot_killed_under_client, scripted_player_resets):
-            with tempfile.TemporaryDirectory() as log_dir:
-                match = None
-                try:
-                    match = Match(bin_dir, log_dir, xvfb)
-                    match.server.wait_for("Server is started.\n", 10)
-                    scenario(match)
-                except Failure as failure:
-                    if match:
-                        match.stop()
-                        match = None
-                    report_failure("%s: %s" % (scenario.__name__, failure), log_dir,
-                                   ("bot",))
-                    return 1
-                finally:
-                    if match:
-                        match.stop()
+            # Each scenario's programs write their logs afresh.
+            match = Match(args.bin, args.log_dir, xvfb)
+            try:
+                match.server.wait_for("Server is started.\n", 10)
+                scenario(match)
+            except Failure as failure:
+                raise Failure("%s: %s" % (scenario.__name__, failure))
+            finally:
+                match.stop()
     finally:
         xvfb.stop()
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, logs=("bot",))

@@ -33,6 +33,7 @@ import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
                      mount_propagation, opponent_grid, report_failure, started_programs, wait_until)
+from harness.entry import test_main
 
 SERVER_ADDRESS = "10.213.0.1"
 HOSTS_FILE = "127.0.0.1 localhost\n%s gamebox.test\n" % SERVER_ADDRESS
@@ -251,28 +252,25 @@ def set_up_namespace():
         check(f.read() == HOSTS_FILE, "the private hosts file is not in place")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
+
+
+def run_inside(args):
     if not args.inside:
         # The mount namespace keeps the bind mount of /etc/hosts to this test; its mounts are
         # private, so nothing of it reaches the machine's own.
         command = ["unshare", "--mount"] + mount_propagation() + ["--net", "--", sys.executable, os.path.abspath(__file__),
-                   "--bin", bin_dir, "--inside"] + (["--wine"] if args.wine else [])
+                   "--bin", args.bin, "--inside"] + (["--wine"] if args.wine else [])
         return subprocess.run(command, timeout=280).returncode
     try:
         set_up_namespace()
-    except (subprocess.CalledProcessError, Failure) as failure:
-        print("FAILED: the namespace could not be set up (root, ip, mount): %s" % failure,
-              file=sys.stderr)
-        return 1
+    except subprocess.CalledProcessError as failure:
+        raise Failure("the namespace could not be set up (root, ip, mount): %s" % failure)
     with tempfile.TemporaryDirectory() as log_dir:
-        return run(bin_dir, log_dir, args.wine)
+        return run(args.bin, log_dir, args.wine)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_inside, options)

@@ -4,6 +4,8 @@ private X displays, wine prefixes), presses keys and sends close requests, reads
 records, and on a failure prints what every program it started printed.
 
 The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.sh set. Its parts:
+  entry     test_main: the main() of every script (its command line, log folder, failure
+            report and exit status)
   report    Failure, check, wait_until, stop_process, report_failure
   xdisplay  Xvfb, send_close_request
   programs  Server, Client, WinePrefix, mount_propagation, runs_under_wine

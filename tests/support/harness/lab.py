@@ -17,12 +17,14 @@ import subprocess
 import sys
 import time
 
+from harness.report import Failure
+
 SUBNET = "10.212.0"
 HOSTS = 3
 INSIDE_MARK = "GAME_LAN_LAB_INSIDE"
 
 
-class LabError(Exception):
+class LabError(Failure):
     pass
 
 
