@@ -2,10 +2,10 @@
 """Figures of a LAN evening as the players meet it: how long a client takes to get into a match,
 and how long a rematch takes.
 
-The real server (--matches 0) runs in the server namespace of a LanLab (bench/server/lan_lab.py),
-each real client in a player namespace of its own with an Xvfb display of its own; the clients
-find the server through the first line of their Config.txt. Everything is pinned to the cores
-given. The times are taken from the server's console, read as it writes:
+The real server (--matches 0) runs in the server namespace of the figures LAN (harness.lab), each
+real client in a player namespace of its own with an Xvfb display of its own; the clients find the
+server through the first line of their Config.txt. Everything is pinned to the cores given. The
+times are taken from the server's console, read as it writes:
 
 1. Start: a client is started as player 1 (the time to the server's "Player 1 is Connected"),
    then a second one (the time from its start to "Game Start!"). Both windows are closed again and
@@ -34,12 +34,10 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "server"))
-from lan_lab import LabError, LanLab, descriptors, own_network_namespace, pin_to_cores  # noqa: E402
-from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,  # noqa: E402
+from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,
                      Xvfb, adopted_clients, banner, check, new_run_of, report_failure, wait_until)
 from harness.entry import test_main
+from harness.lab import descriptors, evening_lan, own_network_namespace, pin_to_cores
 
 START_LIMIT_SECONDS = 30
 
@@ -300,7 +298,7 @@ def run(args):
     lab = None
     work = tempfile.mkdtemp()
     try:
-        lab = LanLab()
+        lab = evening_lan()
         log_dir = os.path.join(work, "logs")
         os.mkdir(log_dir)
         return evening_figures(args, lab, work, log_dir)

@@ -2,13 +2,13 @@
 """Figures of a server that hosts match after match: its CPU time, resident memory and open
 descriptors over many matches in a row, played by two bots that play again.
 
-The server (--matches 0) runs in the server namespace of a LanLab, each bot (--again, a low level
-and a high pace so that matches end fast) in a player namespace; everything is pinned to the cores
-given. The server is sampled before the first player comes, at the start of the first match and
-at the start of every match after each EVERY matches (so after 0, 10, 20, ... matches: the moment
-its last match's sockets are closed and the next two players are in), and once more after both
-bots have been ended and the server waits for players again. The script prints the series, the
-slopes of memory and of CPU use per match, and the descriptors by kind.
+The server (--matches 0) runs in the server namespace of the figures LAN (harness.lab), each bot
+(--again, a low level and a high pace so that matches end fast) in a player namespace; everything
+is pinned to the cores given. The server is sampled before the first player comes, at the start of
+the first match and at the start of every match after each EVERY matches (so after 0, 10, 20, ...
+matches: the moment its last match's sockets are closed and the next two players are in), and once
+more after both bots have been ended and the server waits for players again. The script prints the
+series, the slopes of memory and of CPU use per match, and the descriptors by kind.
 
 It ends with status 1 on a real fault only: a match that does not start within its limit, a server
 or bot that dies, or a descriptor count that grows (at each match start it must equal the count at
@@ -27,11 +27,10 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lan_lab import (LabError, LanLab, cpu_seconds, descriptor_kinds, descriptors,  # noqa: E402
-                     own_network_namespace, pin_to_cores, rss_kib, slope)
+from harness import Failure
 from harness.entry import test_main
-from harness.report import Failure
+from harness.lab import (cpu_seconds, descriptor_kinds, descriptors, evening_lan,
+                         own_network_namespace, pin_to_cores, rss_kib, slope)
 
 MATCH_LIMIT_SECONDS = 300  # one match at the bots' pace lasts about 12 s
 GONE_LIMIT_SECONDS = 60
@@ -226,7 +225,7 @@ def run(args):
     print("on cores %s" % ",".join(map(str, cores)))
     lab = None
     try:
-        lab = LanLab()
+        lab = evening_lan()
         with tempfile.TemporaryDirectory() as log_dir:
             play(args, lab, log_dir)
     finally:

@@ -12,6 +12,7 @@ The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.s
   screen    the wells, banners and colours of a client's picture
   record    the opening and the 812-byte record, packed and unpacked
   players   the bot started and finished, and the programs of a test ended whatever happened
+  lab       network namespaces on a bridge, the programs of one run in them, a process's figures
 """
 from harness.report import (Failure, check, report_failure, started_programs, stop_process,  # noqa: F401
                             tail, wait_until)

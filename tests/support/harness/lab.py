@@ -1,31 +1,33 @@
-"""A LAN of namespaces for the figures of a LAN evening, and what those figures read of a process.
+"""Network namespaces for the tests and figures scripts that need a LAN or addresses of their own,
+the programs of one run in them, and what the figures read of a process.
 
-LanLab is a server namespace and two player namespaces on a Linux bridge, each joined to it by a
-veth pair and given one address of a private /24 (host 0, the server, has .1; the players .2 and
-.3). The scripts that use it first run themselves again in a network namespace of their own
-(own_network_namespace), so that the bridge and the outer ends of the pairs live there and vanish
-with the script: nothing is added to the machine's own network, and no packet leaves the bridge.
-Each namespace is held by a process of the lab's own (unshare --net sleep), so no mount is made for
-it; a program runs in one through nsenter, which execs it, so its pid is the program's.
+Bridge is a Linux bridge in this script's network namespace and hosts on it: each host a network
+namespace held by a process of the lab's own (unshare --net sleep), so no mount is made for it,
+joined to the bridge by a veth pair and given one address of a private /24. A program runs in a
+host through nsenter, which execs it, so its pid is the program's. A script first runs itself
+again in a network namespace of its own (own_network_namespace, or unshare in the test itself),
+so that the bridge and the outer ends of the pairs live there and vanish with the script: nothing
+is added to the machine's own network, and no packet leaves the bridge.
+
+Lab is the programs of one run: the players' folders (the programs, image/ and a Config.txt),
+natively or the Windows programs under wine, their logs in the log folder, and their end.
 
 The samples read /proc: CPU time (utime + stime), resident memory (VmRSS) and the open descriptors
 of a process, by kind (socket, pipe, file).
 """
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
-from harness.report import Failure
+from harness.report import Failure, check
 
-SUBNET = "10.212.0"
-HOSTS = 3
 INSIDE_MARK = "GAME_LAN_LAB_INSIDE"
-
-
-class LabError(Failure):
-    pass
+# The first start of a program in a new wine prefix takes a while.
+START_SECONDS, WINE_START_SECONDS = 20, 120
 
 
 def own_network_namespace():
@@ -33,9 +35,7 @@ def own_network_namespace():
     and ends with its status; returns at once when already in there."""
     if os.environ.get(INSIDE_MARK) == "1":
         return
-    if os.geteuid() != 0:
-        print("this benchmark makes network namespaces and a bridge: run it as root", file=sys.stderr)
-        sys.exit(1)
+    check(os.geteuid() == 0, "this script makes network namespaces and a bridge: run it as root")
     env = dict(os.environ, **{INSIDE_MARK: "1"})
     command = ["unshare", "--net", "--", sys.executable] + sys.argv
     sys.exit(subprocess.run(command, env=env).returncode)
@@ -55,71 +55,138 @@ def pin_to_cores(core_list):
     return sorted(cores)
 
 
-def run_ip(*args):
-    result = subprocess.run(["ip"] + list(args), capture_output=True, text=True, timeout=20)
+def run_checked(command):
+    """Runs a set-up command; its standard output. A Failure when it fails."""
+    result = subprocess.run(command, capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
-        raise LabError("ip %s failed: %s" % (" ".join(args), result.stderr.strip()))
-
-
-def enter(path, *args):
-    """Runs a command in the network namespace at the path; raises LabError when it fails."""
-    result = subprocess.run(["nsenter", "--net=" + path] + list(args), capture_output=True,
-                            text=True, timeout=20)
-    if result.returncode != 0:
-        raise LabError("%s in %s failed: %s" % (" ".join(args), path, result.stderr.strip()))
+        raise Failure("%s failed: %s" % (" ".join(command), result.stderr.strip()))
     return result.stdout
 
 
-class LanLab:
-    def __init__(self):
-        self.holders, self.paths = [], []
-        run_ip("link", "set", "lo", "up")
-        run_ip("link", "add", "lanbr", "type", "bridge")
-        run_ip("link", "set", "lanbr", "up")
+class Host:
+    """One machine of a Bridge's LAN: a network namespace held open by a process of its own, with
+    its loopback up and one end of a veth pair (outer, inner) on the bridge at the address."""
+
+    def __init__(self, bridge, address, outer, inner):
+        self.address = address
+        self.holder = subprocess.Popen(["unshare", "--net", "--", "sleep", "7200"],
+                                       stdin=subprocess.DEVNULL)
+        self.path = "/proc/%d/ns/net" % self.holder.pid
+        deadline = time.monotonic() + 10
+        while os.readlink(self.path) == os.readlink("/proc/self/ns/net"):
+            check(time.monotonic() < deadline and self.holder.poll() is None,
+                  "the namespace of %s was never made" % address)
+            time.sleep(0.01)
+        self.prefix = ["nsenter", "--net=" + self.path, "--"]
+        run_checked(["ip", "link", "add", outer, "type", "veth", "peer", "name", inner])
+        run_checked(["ip", "link", "set", inner, "netns", str(self.holder.pid)])
+        run_checked(["ip", "link", "set", outer, "master", bridge, "up"])
+        run_checked(self.prefix + ["ip", "link", "set", "lo", "up"])
+        run_checked(self.prefix + ["ip", "addr", "add", address + "/24", "brd", "+", "dev", inner])
+        run_checked(self.prefix + ["ip", "link", "set", inner, "up"])
+
+    def command(self, argv):
+        """The command line that runs argv in the host's namespace."""
+        return self.prefix + list(argv)
+
+    def stop(self):
+        # The namespace ends with its holder, and with it both ends of its veth pair.
+        if self.holder.poll() is None:
+            self.holder.send_signal(signal.SIGKILL)
+            self.holder.wait(10)
+
+
+class Bridge:
+    """A bridge named `name` in this network namespace and a Host on it for each key of
+    `addresses` (a key: its address in one private /24), until close()."""
+
+    def __init__(self, name, addresses):
+        self.name, self.hosts = name, {}
+        run_checked(["ip", "link", "set", "lo", "up"])
+        run_checked(["ip", "link", "add", name, "type", "bridge"])
+        run_checked(["ip", "link", "set", name, "up"])
         try:
-            for host in range(HOSTS):
-                self._add_host(host)
-        except LabError:
+            for number, (key, address) in enumerate(addresses.items()):
+                self.hosts[key] = Host(name, address, "%so%d" % (name, number),
+                                       "%si%d" % (name, number))
+        except Failure:
             self.close()
             raise
 
-    def _add_host(self, host):
-        holder = subprocess.Popen(["unshare", "--net", "--", "sleep", "7200"],
-                                  stdin=subprocess.DEVNULL)
-        self.holders.append(holder)
-        path = "/proc/%d/ns/net" % holder.pid
-        deadline = time.monotonic() + 10
-        while os.readlink(path) == os.readlink("/proc/self/ns/net"):
-            if time.monotonic() > deadline or holder.poll() is not None:
-                raise LabError("the holder of host %d made no namespace" % host)
-            time.sleep(0.01)
-        self.paths.append(path)
-        outer, inner = "lan%do" % host, "lan%di" % host
-        run_ip("link", "add", outer, "type", "veth", "peer", "name", inner)
-        run_ip("link", "set", inner, "netns", str(holder.pid))
-        run_ip("link", "set", outer, "master", "lanbr", "up")
-        enter(path, "ip", "addr", "add", self.address(host) + "/24", "brd", "+", "dev", inner)
-        enter(path, "ip", "link", "set", inner, "up")
-        enter(path, "ip", "link", "set", "lo", "up")
+    def address(self, key):
+        return self.hosts[key].address
 
-    def address(self, host):
-        return "%s.%d" % (SUBNET, host + 1)
-
-    def command(self, host, argv):
+    def command(self, key, argv):
         """The command line that runs argv in the host's namespace."""
-        return ["nsenter", "--net=" + self.paths[host], "--"] + list(argv)
+        return self.hosts[key].command(argv)
 
-    def established(self, host):
+    def established(self, key):
         """The established TCP connections in the host's namespace."""
-        return len(enter(self.paths[host], "ss", "-tnH", "state", "established").splitlines())
+        return len(run_checked(self.command(key, ["ss", "-tnH", "state", "established"]))
+                   .splitlines())
 
     def close(self):
-        # A namespace ends with its holder, and with it both ends of its veth pair.
-        for holder in self.holders:
-            if holder.poll() is None:
-                holder.send_signal(signal.SIGKILL)
-                holder.wait(10)
-        subprocess.run(["ip", "link", "del", "lanbr"], capture_output=True, timeout=20)
+        for host in self.hosts.values():
+            host.stop()
+        subprocess.run(["ip", "link", "del", self.name], capture_output=True, timeout=30)
+
+
+def evening_lan():
+    """The LAN of the figures scripts: host 0, the server, at 10.212.0.1 and the players' hosts 1
+    and 2 at .2 and .3."""
+    return Bridge("lanbr", {host: "10.212.0.%d" % (host + 1) for host in range(3)})
+
+
+class Lab:
+    """The programs of one run: the players' folders, the programs started from them, their logs
+    (NAME.stderr in the log folder, named in logs), and everything to stop. With wine the Windows
+    programs of bin_dir run under wine instead."""
+
+    def __init__(self, bin_dir, work, log_dir, wine=False):
+        self.bin_dir, self.work, self.log_dir, self.wine = bin_dir, work, log_dir, wine
+        self.start_seconds = WINE_START_SECONDS if wine else START_SECONDS
+        self.processes, self.logs = [], []
+
+    def file(self, name):
+        return name + ".exe" if self.wine else name
+
+    def command(self, folder, name, prefix=()):
+        """The program `name` of the folder, natively or under wine, after the prefix (nsenter)."""
+        path = os.path.join(folder, self.file(name))
+        return list(prefix) + (["wine", path] if self.wine else [path])
+
+    def folder(self, config):
+        """A player's folder: the client and the bot, image/ and a Config.txt with the given text
+        (none when it is None)."""
+        folder = tempfile.mkdtemp(dir=self.work)
+        for program in ("client", "bot"):
+            shutil.copy(os.path.join(self.bin_dir, self.file(program)), folder)
+        shutil.copytree(os.path.join(self.bin_dir, "image"), os.path.join(folder, "image"))
+        if config is not None:
+            with open(os.path.join(folder, "Config.txt"), "w", newline="", encoding="utf-8") as f:
+                f.write(config)
+        return folder
+
+    def logged(self, name, command, folder, env):
+        """A program started from the folder, its standard output and standard error in the log
+        NAME.stderr."""
+        with open(os.path.join(self.log_dir, name + ".stderr"), "wb") as log:
+            process = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
+                                       stdout=log, stderr=log)
+        self.processes.append(process)
+        self.logs.append(name)
+        return process
+
+    def log(self, name):
+        with open(os.path.join(self.log_dir, name + ".stderr"), "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stop_programs(self):
+        for process in self.processes:
+            if process.poll() is None:
+                process.kill()
+                process.wait(10)
+        self.processes = []
 
 
 def cpu_seconds(pid):
