@@ -17,50 +17,38 @@ Usage: match_figures.py --bin DIR [--client CMD] [--presses N] [--minutes M]
 import os
 import random
 import shlex
-import socket
 import statistics
 import subprocess
 import threading
 import time
 
-from harness import RECORD_BYTES, Xvfb, unpack_record
+from harness import Failure, Xvfb
 from harness.entry import test_main
-
-
-def recv_exactly(sock, size):
-    data = b""
-    while len(data) < size:
-        chunk = sock.recv(size - len(data))
-        if not chunk:
-            raise EOFError
-        data += chunk
-    return data
+from harness.peer import ScriptedPeer
 
 
 class OtherPlayer:
     """Player 2: reads the opening bytes, then timestamps every record that arrives."""
 
     def __init__(self):
-        self.sock = socket.create_connection(("127.0.0.1", 3003), timeout=60)
+        self.peer = ScriptedPeer.connect(seconds=60)
         self.records = []  # (arrival time, cells)
         self.lock = threading.Lock()
         self.condition = threading.Condition(self.lock)
 
     def start(self):
-        recv_exactly(self.sock, 1)
-        recv_exactly(self.sock, 4)
-        self.sock.settimeout(None)
+        self.peer.opening(60)
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         try:
             while True:
-                record = recv_exactly(self.sock, RECORD_BYTES)
-                cells = unpack_record(record).cells
+                # A match with presses far apart lasts long; the server ends it with a close.
+                cells = self.peer.record(24 * 3600, "the server").cells
                 with self.condition:
                     self.records.append((time.monotonic(), cells))
                     self.condition.notify_all()
-        except (EOFError, OSError):
+        except (Failure, OSError):
             return
 
     def count(self):
@@ -208,7 +196,7 @@ def measure(args):
             process.kill()
             process.wait(10)
         if other:
-            other.sock.close()
+            other.peer.close()
         xvfb.stop()
 
 

@@ -11,6 +11,7 @@ The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.s
   programs  Server, Client, WinePrefix, mount_propagation, runs_under_wine
   screen    the wells, banners and colours of a client's picture
   record    the opening and the 812-byte record, packed and unpacked
+  peer      ScriptedPeer, ScriptedServer: one end of a match connection, played by the test
   players   the bot started and finished, and the programs of a test ended whatever happened
   lab       network namespaces on a bridge, the programs of one run in them, a process's figures
 """
