@@ -38,7 +38,7 @@ import tempfile
 import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
-                     opponent_grid, report_failure, wait_until)
+                     opponent_grid, wait_until)
 from harness.entry import test_main
 from harness.lab import Bridge, Lab
 
@@ -54,8 +54,8 @@ class LanLab(Lab):
     """The LAN and the programs of one run: five hosts on a bridge, two X displays, and under wine
     a wine prefix for each host, made at its first program."""
 
-    def __init__(self, bin_dir, work, log_dir, wine=False):
-        super().__init__(bin_dir, work, log_dir, wine)
+    def __init__(self, bin_dir, work, log_dir, wine=False, logs=None):
+        super().__init__(bin_dir, work, log_dir, wine, logs)
         self.servers, self.wine_prefixes = [], {}
         self.bridge = Bridge(BRIDGE, {number: NETWORK + str(number) for number in (1, 2, 3, 4, 5)})
         self.hosts = self.bridge.hosts
@@ -280,29 +280,25 @@ def measure(lab, runs):
             kind, statistics.median(times), " ".join("%.3f" % t for t in times)))
 
 
-def run(bin_dir, log_dir, runs, wine):
+def run(bin_dir, log_dir, logs, runs, wine):
     work = tempfile.mkdtemp()
     lab = None
     try:
-        lab = LanLab(bin_dir, work, log_dir, wine)
+        lab = LanLab(bin_dir, work, log_dir, wine, logs)
         if runs:
             measure(lab, runs)
-            return 0
+            return
         if wine:
             wine_programs_meet(lab)
-            return 0
+            return
         two_clients_meet(lab)
         a_full_server_is_passed_over(lab)
         player_1_waiting_is_preferred(lab)
         nobody_answers(lab)
-    except Failure as failure:
-        report_failure(failure, log_dir, lab.logs if lab else ())
-        return 1
     finally:
         if lab:
             lab.stop()
         shutil.rmtree(work, ignore_errors=True)
-    return 0
 
 
 def options(parser):
@@ -320,9 +316,8 @@ def run_inside(args):
                        ["--wine"] if args.wine else [])
         return subprocess.run(command, timeout=280 if not args.measure else 3600).returncode
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    with tempfile.TemporaryDirectory() as log_dir:
-        return run(args.bin, log_dir, args.measure, args.wine)
+    run(args.bin, args.log_dir, args.logs, args.measure, args.wine)
 
 
 if __name__ == "__main__":
-    test_main(run_inside, options)
+    test_main(run_inside, options, logs=())

@@ -31,7 +31,7 @@ import tempfile
 import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
-                     mount_propagation, opponent_grid, report_failure, wait_until)
+                     mount_propagation, opponent_grid, wait_until)
 from harness.entry import test_main
 from harness.lab import Lab
 
@@ -44,8 +44,8 @@ class NamesLab(Lab):
     """The programs of one run, natively or the Windows programs under wine in one prefix, all on
     the test's X server."""
 
-    def __init__(self, wine_prefix, xvfb, bin_dir, work, log_dir):
-        super().__init__(bin_dir, work, log_dir, wine=bool(wine_prefix))
+    def __init__(self, wine_prefix, xvfb, bin_dir, work, log_dir, logs):
+        super().__init__(bin_dir, work, log_dir, bool(wine_prefix), logs)
         self.wine_prefix, self.xvfb = wine_prefix, xvfb
 
     def env(self):
@@ -77,11 +77,6 @@ class NamesLab(Lab):
         folder = self.folder(config)
         return self.logged(name, self.command(folder, "bot") + ["--level", "10"] + list(args),
                            folder, self.env())
-
-    def report(self, failure):
-        """The failure, and the last lines of what every program printed: the servers and clients
-        (match_test keeps them), and the bots (their logs)."""
-        report_failure(failure, self.log_dir, self.logs)
 
 
 def wait_exit(process, seconds, what):
@@ -135,7 +130,7 @@ def match_by_name_and_port(lab, xvfb):
     client.stop()
 
 
-def run(bin_dir, log_dir, wine):
+def run(bin_dir, log_dir, logs, wine):
     work = tempfile.mkdtemp()
     xvfb, prefix, lab = None, None, None
     try:
@@ -143,7 +138,7 @@ def run(bin_dir, log_dir, wine):
         # are this namespace's.
         prefix = WinePrefix(os.path.join(work, "wine-prefix")) if wine else None
         xvfb = Xvfb()
-        lab = NamesLab(prefix, xvfb, bin_dir, work, log_dir)
+        lab = NamesLab(prefix, xvfb, bin_dir, work, log_dir, logs)
         match_by_name_and_port(lab, xvfb)
         lab.stop_programs()
         for name, line, says in (
@@ -171,12 +166,6 @@ def run(bin_dir, log_dir, wine):
               "no server at the port: status %s, output %r" % (status, client.stderr()))
         print("ok: a bare address that does not convert, and a server that is not there: "
               "status 1, no message")
-    except Failure as failure:
-        if lab:
-            lab.report(failure)
-        else:
-            print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
     finally:
         if lab:
             lab.stop_programs()
@@ -185,7 +174,6 @@ def run(bin_dir, log_dir, wine):
         if xvfb:
             xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
-    return 0
 
 
 def set_up_namespace():
@@ -217,9 +205,8 @@ def run_inside(args):
         set_up_namespace()
     except subprocess.CalledProcessError as failure:
         raise Failure("the namespace could not be set up (root, ip, mount): %s" % failure)
-    with tempfile.TemporaryDirectory() as log_dir:
-        return run(args.bin, log_dir, args.wine)
+    run(args.bin, args.log_dir, args.logs, args.wine)
 
 
 if __name__ == "__main__":
-    test_main(run_inside, options)
+    test_main(run_inside, options, logs=())

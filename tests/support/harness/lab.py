@@ -139,13 +139,14 @@ def evening_lan():
 
 class Lab:
     """The programs of one run: the players' folders, the programs started from them, their logs
-    (NAME.stderr in the log folder, named in logs), and everything to stop. With wine the Windows
-    programs of bin_dir run under wine instead."""
+    (NAME.stderr in the log folder, their names added to `logs`, the list that a failure report
+    shows), and everything to stop. With wine the Windows programs of bin_dir run under wine
+    instead."""
 
-    def __init__(self, bin_dir, work, log_dir, wine=False):
+    def __init__(self, bin_dir, work, log_dir, wine=False, logs=None):
         self.bin_dir, self.work, self.log_dir, self.wine = bin_dir, work, log_dir, wine
         self.start_seconds = WINE_START_SECONDS if wine else START_SECONDS
-        self.processes, self.logs = [], []
+        self.processes, self.logs = [], [] if logs is None else logs
 
     def file(self, name):
         return name + ".exe" if self.wine else name
