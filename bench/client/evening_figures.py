@@ -37,7 +37,7 @@ import time
 from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,
                      Xvfb, adopted_clients, banner, check, new_run_of, report_failure, wait_until)
 from harness.entry import test_main
-from harness.lab import descriptors, evening_lan, own_network_namespace, pin_to_cores
+from harness.lab import descriptors, figures_lan
 
 START_LIMIT_SECONDS = 30
 
@@ -289,23 +289,18 @@ def options(parser):
 
 
 def run(args):
-    own_network_namespace()
-    cores = pin_to_cores(args.cores)
-    print("on cores %s" % ",".join(map(str, cores)))
-    libc = ctypes.CDLL(None, use_errno=True)
-    # The new run that Enter starts outlives its parent, the run before: it becomes this script's.
-    check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "cannot become a subreaper")
-    lab = None
-    work = tempfile.mkdtemp()
-    try:
-        lab = evening_lan()
-        log_dir = os.path.join(work, "logs")
-        os.mkdir(log_dir)
-        return evening_figures(args, lab, work, log_dir)
-    finally:
-        if lab:
-            lab.close()
-        shutil.rmtree(work, ignore_errors=True)
+    with figures_lan(args.cores) as lab:
+        libc = ctypes.CDLL(None, use_errno=True)
+        # The new run that Enter starts outlives its parent, the run before: it becomes this
+        # script's.
+        check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "cannot become a subreaper")
+        work = tempfile.mkdtemp()
+        try:
+            log_dir = os.path.join(work, "logs")
+            os.mkdir(log_dir)
+            return evening_figures(args, lab, work, log_dir)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

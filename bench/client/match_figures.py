@@ -24,6 +24,7 @@ import time
 
 from harness import Failure, Xvfb
 from harness.entry import test_main
+from harness.lab import cpu_seconds, rss_kib
 from harness.peer import ScriptedPeer
 
 
@@ -65,20 +66,6 @@ class OtherPlayer:
                     return None
                 self.condition.wait(left)
             return self.records[index]
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def rss_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
 
 
 def shows_display(pid, display):

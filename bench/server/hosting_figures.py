@@ -29,8 +29,7 @@ import time
 
 from harness import Failure
 from harness.entry import test_main
-from harness.lab import (cpu_seconds, descriptor_kinds, descriptors, evening_lan,
-                         own_network_namespace, pin_to_cores, rss_kib, slope)
+from harness.lab import cpu_seconds, descriptor_kinds, descriptors, figures_lan, rss_kib, slope
 
 MATCH_LIMIT_SECONDS = 300  # one match at the bots' pace lasts about 12 s
 GONE_LIMIT_SECONDS = 60
@@ -220,17 +219,8 @@ def options(parser):
 
 
 def run(args):
-    own_network_namespace()
-    cores = pin_to_cores(args.cores)
-    print("on cores %s" % ",".join(map(str, cores)))
-    lab = None
-    try:
-        lab = evening_lan()
-        with tempfile.TemporaryDirectory() as log_dir:
-            play(args, lab, log_dir)
-    finally:
-        if lab:
-            lab.close()
+    with figures_lan(args.cores) as lab, tempfile.TemporaryDirectory() as log_dir:
+        play(args, lab, log_dir)
 
 
 if __name__ == "__main__":

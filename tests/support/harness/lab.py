@@ -15,6 +15,7 @@ natively or the Windows programs under wine, their logs in the log folder, and t
 The samples read /proc: CPU time (utime + stime), resident memory (VmRSS) and the open descriptors
 of a process, by kind (socket, pipe, file).
 """
+import contextlib
 import os
 import shutil
 import signal
@@ -135,6 +136,20 @@ def evening_lan():
     """The LAN of the figures scripts: host 0, the server, at 10.212.0.1 and the players' hosts 1
     and 2 at .2 and .3."""
     return Bridge("lanbr", {host: "10.212.0.%d" % (host + 1) for host in range(3)})
+
+
+@contextlib.contextmanager
+def figures_lan(cores):
+    """What a figures script runs in: this script again in a network namespace of its own, pinned
+    to the cores (pin_to_cores), with the figures' LAN (evening_lan) until the end of the with
+    block."""
+    own_network_namespace()
+    print("on cores %s" % ",".join(map(str, pin_to_cores(cores))))
+    lan = evening_lan()
+    try:
+        yield lan
+    finally:
+        lan.close()
 
 
 class Lab:
