@@ -16,9 +16,9 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 
+from harness import Failure
 from harness.entry import test_main
 
 FOLDER = "twin-wells-linux-x86_64"
@@ -32,8 +32,7 @@ NEWEST_GLIBC = (2, 35)
 
 
 def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
+    raise Failure(message)
 
 
 def run(command, **kwargs):

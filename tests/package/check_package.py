@@ -15,7 +15,6 @@ import os
 import re
 import select
 import subprocess
-import sys
 import tempfile
 import threading
 import time
@@ -30,8 +29,7 @@ EXPECTED = ["server.exe", "client.exe", "bot.exe", "Config.txt", "README-windows
 
 
 def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
+    raise Failure(message)
 
 
 # The DLLs that the programs may load, all part of every Windows installation.
