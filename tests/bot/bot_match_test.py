@@ -28,7 +28,7 @@ import select
 import shlex
 import time
 
-from harness import (EMPTY, LOST, RECORD_BYTES, Server, check, end_program, finish_bot,
+from harness import (EMPTY, LOST, RECORD_BYTES, Programs, Server, check, end_program, finish_bot,
                      pack_record, start_bot)
 from harness.entry import test_main
 from harness.peer import ScriptedPeer, ScriptedServer
@@ -98,16 +98,22 @@ class RecordChecker:
         self.wells.add(cells)
 
 
+def scripted_player_and_bot(programs, bin_dir, seed):
+    """The server of bin_dir with a scripted player 1 past its speed byte and a seeded bot as
+    player 2, each added to programs as it starts: (server, player, bot) once the start word has
+    come."""
+    server = programs.add(Server(bin_dir))
+    server.wait_for("Server is started.\n", 10)
+    player = programs.add(ScriptedPeer.connect(PORT))
+    check(player.receive(1, 10, "the server") == b"\x00", "the speed byte is not 0")
+    bot = programs.add(start_seeded_bot(bin_dir, seed))
+    check(player.receive(4, 20, "the server") == b"\x00" * 4, "the start word is not 0")
+    return server, player, bot
+
+
 def relayed_records(bin_dir):
-    server = Server(bin_dir)
-    bot = None
-    player = None
-    try:
-        server.wait_for("Server is started.\n", 10)
-        player = ScriptedPeer.connect(PORT)
-        check(player.receive(1, 10, "the server") == b"\x00", "the speed byte is not 0")
-        bot = start_seeded_bot(bin_dir, 21)
-        check(player.receive(4, 20, "the server") == b"\x00" * 4, "the start word is not 0")
+    with Programs() as programs:
+        _, player, bot = scripted_player_and_bot(programs, bin_dir, 21)
         checker = RecordChecker()
         deadline = time.monotonic() + MATCH_SECONDS
         next_send = 0.0
@@ -123,23 +129,11 @@ def relayed_records(bin_dir):
         check(len(checker.wells) >= 20, "the bot's well took only %d shapes" % len(checker.wells))
         print("relayed records: %d checked, %d different wells, results 0 then %r" %
               (checker.count, len(checker.wells), checker.results))
-    finally:
-        if player:
-            player.close()
-        for program in (bot, server):
-            end_program(program)
 
 
 def opponent_leaves(bin_dir):
-    server = Server(bin_dir)
-    bot = None
-    player = None
-    try:
-        server.wait_for("Server is started.\n", 10)
-        player = ScriptedPeer.connect(PORT)
-        check(player.receive(1, 10, "the server") == b"\x00", "the speed byte is not 0")
-        bot = start_seeded_bot(bin_dir, 41)
-        check(player.receive(4, 20, "the server") == b"\x00" * 4, "the start word is not 0")
+    with Programs() as programs:
+        server, player, bot = scripted_player_and_bot(programs, bin_dir, 41)
         received = 0
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
@@ -149,16 +143,10 @@ def opponent_leaves(bin_dir):
               "records in 3 s" % received)
         check(bot.poll() is None, "the bot ended while its opponent was still there")
         player.close()
-        player = None
         line = finish_quiet_bot(bot, 15, "the bot whose opponent left")
         check(line == "Winner: bot\n", "the bot whose opponent left says %r" % line)
         server.wait_for("Game is over!", 10)
         print("opponent leaves: the bot says %r" % line.strip())
-    finally:
-        if player:
-            player.close()
-        for program in (bot, server):
-            end_program(program)
 
 
 def read_for(stream, seconds):

@@ -92,6 +92,10 @@ class ScriptedPeer:
             self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         self.sock.close()
 
+    def stop(self):
+        """The end of a test's programs (harness.Programs): an orderly close."""
+        self.close()
+
 
 class ScriptedServer:
     """A listener on 127.0.0.1 at the port, in the test's own network namespace, that takes
