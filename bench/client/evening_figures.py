@@ -2,10 +2,10 @@
 """Figures of a LAN evening as the players meet it: how long a client takes to get into a match,
 and how long a rematch takes.
 
-The real server (--matches 0) runs in the server namespace of a LanLab (bench/server/lan_lab.py),
-each real client in a player namespace of its own with an Xvfb display of its own; the clients
-find the server through the first line of their Config.txt. Everything is pinned to the cores
-given. The times are taken from the server's console, read as it writes:
+The real server (--matches 0) runs in the server namespace of the figures LAN (harness.lab), each
+real client in a player namespace of its own with an Xvfb display of its own; the clients find the
+server through the first line of their Config.txt. Everything is pinned to the cores given. The
+times are taken from the server's console, read as it writes:
 
 1. Start: a client is started as player 1 (the time to the server's "Player 1 is Connected"),
    then a second one (the time from its start to "Game Start!"). Both windows are closed again and
@@ -24,7 +24,6 @@ Usage: evening_figures.py --bin DIR [--runs N] [--rematches M] [--auto] [--cores
   DIR holds server, client and image/. Defaults: 7 runs, 5 rematches, cores 0-3 ("none": the
   cores it was started on). Needs root.
 """
-import argparse
 import ctypes
 import os
 import shutil
@@ -35,11 +34,10 @@ import tempfile
 import threading
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "server"))
-from lan_lab import LabError, LanLab, descriptors, own_network_namespace, pin_to_cores  # noqa: E402
-from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,  # noqa: E402
+from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,
                      Xvfb, adopted_clients, banner, check, new_run_of, report_failure, wait_until)
+from harness.entry import test_main
+from harness.lab import descriptors, figures_lan
 
 START_LIMIT_SECONDS = 30
 
@@ -283,38 +281,27 @@ def evening_figures(args, lab, work, log_dir):
     return 0
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--rematches", type=int, default=5)
     parser.add_argument("--auto", action="store_true")
     parser.add_argument("--cores", default="0-3")
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
-    own_network_namespace()
-    cores = pin_to_cores(args.cores)
-    print("on cores %s" % ",".join(map(str, cores)))
-    libc = ctypes.CDLL(None, use_errno=True)
-    # The new run that Enter starts outlives its parent, the run before: it becomes this script's.
-    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
-        print("cannot become a subreaper", file=sys.stderr)
-        return 1
-    lab = None
-    work = tempfile.mkdtemp()
-    try:
-        lab = LanLab()
-        log_dir = os.path.join(work, "logs")
-        os.mkdir(log_dir)
-        return evening_figures(args, lab, work, log_dir)
-    except LabError as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
-    finally:
-        if lab:
-            lab.close()
-        shutil.rmtree(work, ignore_errors=True)
+
+
+def run(args):
+    with figures_lan(args.cores) as lab:
+        libc = ctypes.CDLL(None, use_errno=True)
+        # The new run that Enter starts outlives its parent, the run before: it becomes this
+        # script's.
+        check(libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) == 0, "cannot become a subreaper")
+        work = tempfile.mkdtemp()
+        try:
+            log_dir = os.path.join(work, "logs")
+            os.mkdir(log_dir)
+            return evening_figures(args, lab, work, log_dir)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options)

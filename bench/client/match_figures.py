@@ -14,54 +14,42 @@ Usage: match_figures.py --bin DIR [--client CMD] [--presses N] [--minutes M]
   DIR holds server, client, Config.txt and image/. --client runs another client command (for
   example "wine DIR/client.exe"). --minutes keeps the match running that long for the memory figure.
 """
-import argparse
 import os
 import random
 import shlex
-import socket
 import statistics
 import subprocess
-import sys
 import threading
 import time
 
-from harness import RECORD_BYTES, Xvfb, unpack_record
-
-
-def recv_exactly(sock, size):
-    data = b""
-    while len(data) < size:
-        chunk = sock.recv(size - len(data))
-        if not chunk:
-            raise EOFError
-        data += chunk
-    return data
+from harness import Failure, Xvfb
+from harness.entry import test_main
+from harness.lab import cpu_seconds, rss_kib
+from harness.peer import ScriptedPeer
 
 
 class OtherPlayer:
     """Player 2: reads the opening bytes, then timestamps every record that arrives."""
 
     def __init__(self):
-        self.sock = socket.create_connection(("127.0.0.1", 3003), timeout=60)
+        self.peer = ScriptedPeer.connect(seconds=60)
         self.records = []  # (arrival time, cells)
         self.lock = threading.Lock()
         self.condition = threading.Condition(self.lock)
 
     def start(self):
-        recv_exactly(self.sock, 1)
-        recv_exactly(self.sock, 4)
-        self.sock.settimeout(None)
+        self.peer.opening(60)
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
         try:
             while True:
-                record = recv_exactly(self.sock, RECORD_BYTES)
-                cells = unpack_record(record).cells
+                # A match with presses far apart lasts long; the server ends it with a close.
+                cells = self.peer.record(24 * 3600, "the server").cells
                 with self.condition:
                     self.records.append((time.monotonic(), cells))
                     self.condition.notify_all()
-        except (EOFError, OSError):
+        except (Failure, OSError):
             return
 
     def count(self):
@@ -78,20 +66,6 @@ class OtherPlayer:
                     return None
                 self.condition.wait(left)
             return self.records[index]
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-
-def rss_kib(pid):
-    with open("/proc/%d/status" % pid) as f:
-        for line in f:
-            if line.startswith("VmRSS:"):
-                return int(line.split()[1])
-    return 0
 
 
 def shows_display(pid, display):
@@ -209,18 +183,17 @@ def measure(args):
             process.kill()
             process.wait(10)
         if other:
-            other.sock.close()
+            other.peer.close()
         xvfb.stop()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--client")
     parser.add_argument("--presses", type=int, default=100)
     parser.add_argument("--minutes", type=float, default=0)
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
+
+
+def run(args):
     latencies, presses, elapsed, start_cpu, end_cpu, rss = measure(args)
     if not latencies:
         print("no latency sample: no press showed up as a move at the other player")
@@ -241,4 +214,4 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options)

@@ -2,13 +2,13 @@
 """Figures of a server that hosts match after match: its CPU time, resident memory and open
 descriptors over many matches in a row, played by two bots that play again.
 
-The server (--matches 0) runs in the server namespace of a LanLab, each bot (--again, a low level
-and a high pace so that matches end fast) in a player namespace; everything is pinned to the cores
-given. The server is sampled before the first player comes, at the start of the first match and
-at the start of every match after each EVERY matches (so after 0, 10, 20, ... matches: the moment
-its last match's sockets are closed and the next two players are in), and once more after both
-bots have been ended and the server waits for players again. The script prints the series, the
-slopes of memory and of CPU use per match, and the descriptors by kind.
+The server (--matches 0) runs in the server namespace of the figures LAN (harness.lab), each bot
+(--again, a low level and a high pace so that matches end fast) in a player namespace; everything
+is pinned to the cores given. The server is sampled before the first player comes, at the start of
+the first match and at the start of every match after each EVERY matches (so after 0, 10, 20, ...
+matches: the moment its last match's sockets are closed and the next two players are in), and once
+more after both bots have been ended and the server waits for players again. The script prints the
+series, the slopes of memory and of CPU use per match, and the descriptors by kind.
 
 It ends with status 1 on a real fault only: a match that does not start within its limit, a server
 or bot that dies, or a descriptor count that grows (at each match start it must equal the count at
@@ -20,7 +20,6 @@ Usage: hosting_figures.py --bin DIR [--matches N] [--every K] [--level L] [--mov
   DIR holds server and bot. Defaults: 100 matches, a sample every 10, level 1, 60 moves a second,
   cores 0-3 ("none": the cores it was started on). Needs root (namespaces and a bridge).
 """
-import argparse
 import os
 import subprocess
 import sys
@@ -28,16 +27,12 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lan_lab import (LabError, LanLab, cpu_seconds, descriptor_kinds, descriptors,  # noqa: E402
-                     own_network_namespace, pin_to_cores, rss_kib, slope)
+from harness import Failure
+from harness.entry import test_main
+from harness.lab import cpu_seconds, descriptor_kinds, descriptors, figures_lan, rss_kib, slope
 
 MATCH_LIMIT_SECONDS = 300  # one match at the bots' pace lasts about 12 s
 GONE_LIMIT_SECONDS = 60
-
-
-class Fault(Exception):
-    pass
 
 
 class ServerConsole:
@@ -121,9 +116,9 @@ def print_slopes(samples, every):
 def check_descriptors(samples, before, after):
     at_starts = [len(s["fds"]) for s in samples if isinstance(s["matches"], int)]
     if any(count != at_starts[0] for count in at_starts):
-        raise Fault("the server's descriptors at the match starts changed: %s" % at_starts)
+        raise Failure("the server's descriptors at the match starts changed: %s" % at_starts)
     if len(after["fds"]) != len(before["fds"]):
-        raise Fault("the server holds %s once both bots have gone, %s before the first player:\n"
+        raise Failure("the server holds %s once both bots have gone, %s before the first player:\n"
                     "  %s\n  %s" % (descriptor_kinds(after["fds"]), descriptor_kinds(before["fds"]),
                                     sorted(after["fds"].items()), sorted(before["fds"].items())))
 
@@ -154,7 +149,7 @@ def play(args, lab, log_dir):
     bots = []
     try:
         if not console.wait(lambda c: c.ready, 20):
-            raise Fault("the server did not start")
+            raise Failure("the server did not start")
         began = time.monotonic()
         before = sample(server.pid, "before", began)
         samples, bot_fds = [before], []
@@ -162,12 +157,12 @@ def play(args, lab, log_dir):
         for match in range(1, args.matches + 2):
             if not console.wait(lambda c: c.starts >= match, MATCH_LIMIT_SECONDS):
                 if ended_status(server) is not None:
-                    raise Fault("the server ended with status %s before match %d"
+                    raise Failure("the server ended with status %s before match %d"
                                 % (server.returncode, match))
-                raise Fault("match %d did not start within %d s" % (match, MATCH_LIMIT_SECONDS))
+                raise Failure("match %d did not start within %d s" % (match, MATCH_LIMIT_SECONDS))
             for bot in bots:
                 if bot.poll() is not None:
-                    raise Fault("a bot ended with status %s" % bot.returncode)
+                    raise Failure("a bot ended with status %s" % bot.returncode)
             if (match - 1) % args.every == 0:
                 decided = console.overs
                 samples.append(sample(server.pid, match - 1, began))
@@ -178,12 +173,12 @@ def play(args, lab, log_dir):
         deadline = time.monotonic() + GONE_LIMIT_SECONDS
         while len(descriptors(server.pid)) != len(before["fds"]) and time.monotonic() < deadline:
             if server.poll() is not None:
-                raise Fault("the server ended with status %s" % server.returncode)
+                raise Failure("the server ended with status %s" % server.returncode)
             time.sleep(0.05)
         after = sample(server.pid, "gone", began)
         samples.append(after)
         if server.poll() is not None:
-            raise Fault("the server ended with status %s" % server.returncode)
+            raise Failure("the server ended with status %s" % server.returncode)
         print("server over %d matches in a row (two bots, --again --level %d --moves-per-second "
               "%s), %d of them decided; a sample before the first player, at the start of the match after "
               "every %d, and once both bots had gone:" % (args.matches, args.level,
@@ -197,10 +192,10 @@ def play(args, lab, log_dir):
               ", ".join("%d %s" % item for item in sorted(before["fds"].items())))
         check_descriptors(samples, before, after)
         if any(pair != bot_fds[0] for pair in bot_fds):
-            raise Fault("a bot's descriptors changed between matches: %s" % bot_fds)
+            raise Failure("a bot's descriptors changed between matches: %s" % bot_fds)
         print("no descriptor left behind: %d at every match start, %d before the first player and "
               "after the last" % (len(samples[1]["fds"]), len(before["fds"])))
-    except Fault:
+    except Failure:
         print("server output (last 50 lines but its relay lines):\n" + console.tail(), file=sys.stderr)
         for host in (1, 2):
             with open(os.path.join(log_dir, "bot%d.log" % host), "rb") as f:
@@ -215,32 +210,18 @@ def play(args, lab, log_dir):
                 process.wait(10)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--matches", type=int, default=100)
     parser.add_argument("--every", type=int, default=10)
     parser.add_argument("--level", type=int, default=1)
     parser.add_argument("--moves-per-second", default="60")
     parser.add_argument("--cores", default="0-3")
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
-    own_network_namespace()
-    cores = pin_to_cores(args.cores)
-    print("on cores %s" % ",".join(map(str, cores)))
-    lab = None
-    try:
-        lab = LanLab()
-        with tempfile.TemporaryDirectory() as log_dir:
-            play(args, lab, log_dir)
-    except (Fault, LabError) as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
-    finally:
-        if lab:
-            lab.close()
-    return 0
+
+
+def run(args):
+    with figures_lan(args.cores) as lab, tempfile.TemporaryDirectory() as log_dir:
+        play(args, lab, log_dir)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options)

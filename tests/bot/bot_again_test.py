@@ -16,13 +16,13 @@ Usage: bot_again_test.py --bin DIR [--matches N] [--figures]
 Every wait is bounded; the script fails with a message on the first broken expectation. Run it
 inside a network namespace of its own when other programs may use port 3003.
 """
-import argparse
 import os
 import subprocess
 import sys
 import time
 
-from harness import Failure, Server, check, end_program, finish_bot, report_failure, start_bot
+from harness import Failure, Server, check, end_program, finish_bot, start_bot
+from harness.entry import test_main
 
 BOT_PACE = ["--level", "1", "--moves-per-second", "60"]
 MATCH_SECONDS = 300
@@ -129,19 +129,10 @@ def play(bin_dir, matches, figures):
             end_program(program)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--matches", type=int, default=2)
     parser.add_argument("--figures", action="store_true")
-    args = parser.parse_args()
-    try:
-        play(os.path.abspath(args.bin), args.matches, args.figures)
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(lambda args: play(args.bin, args.matches, args.figures), options)

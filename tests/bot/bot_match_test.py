@@ -22,17 +22,16 @@ Usage: bot_match_test.py --bin DIR [--other-bot CMD]
 Every wait is bounded; the script fails with a message on the first broken expectation. Run it
 inside a network namespace of its own when other programs may use port 3003.
 """
-import argparse
 import os
 import random
 import select
 import shlex
-import socket
-import sys
 import time
 
-from harness import (EMPTY, LOST, RECORD_BYTES, Failure, Server, check, end_program, finish_bot,
-                     pack_opening, pack_record, report_failure, start_bot, unpack_record)
+from harness import (EMPTY, LOST, RECORD_BYTES, Programs, Server, check, end_program, finish_bot,
+                     pack_record, start_bot)
+from harness.entry import test_main
+from harness.peer import ScriptedPeer, ScriptedServer
 
 PORT = 3003
 MATCH_SECONDS = 150
@@ -73,19 +72,6 @@ def bot_against_bot(bin_dir, other_bot):
             end_program(program)
 
 
-def recv_exact(sock, size, deadline):
-    data = b""
-    while len(data) < size:
-        check(time.monotonic() < deadline, "the server sent %d of %d bytes in time" % (len(data), size))
-        ready, _, _ = select.select([sock], [], [], max(0.0, deadline - time.monotonic()))
-        if not ready:
-            continue
-        chunk = sock.recv(size - len(data))
-        check(chunk, "the server closed the connection")
-        data += chunk
-    return data
-
-
 def own_record():
     return pack_record()
 
@@ -97,8 +83,8 @@ class RecordChecker:
         self.last_result = 0
         self.results = []
 
-    def take(self, data):
-        zone_id, cells, _, result = unpack_record(data)
+    def take(self, record):
+        zone_id, cells, _, result = record
         self.count += 1
         check(zone_id == 0, "record %d has zone id %d" % (self.count, zone_id))
         bad = [c for c in cells if c != EMPTY and not 0 <= c <= 6]
@@ -112,78 +98,55 @@ class RecordChecker:
         self.wells.add(cells)
 
 
+def scripted_player_and_bot(programs, bin_dir, seed):
+    """The server of bin_dir with a scripted player 1 past its speed byte and a seeded bot as
+    player 2, each added to programs as it starts: (server, player, bot) once the start word has
+    come."""
+    server = programs.add(Server(bin_dir))
+    server.wait_for("Server is started.\n", 10)
+    player = programs.add(ScriptedPeer.connect(PORT))
+    check(player.receive(1, 10, "the server") == b"\x00", "the speed byte is not 0")
+    bot = programs.add(start_seeded_bot(bin_dir, seed))
+    check(player.receive(4, 20, "the server") == b"\x00" * 4, "the start word is not 0")
+    return server, player, bot
+
+
 def relayed_records(bin_dir):
-    server = Server(bin_dir)
-    bot = None
-    sock = None
-    try:
-        server.wait_for("Server is started.\n", 10)
-        sock = socket.create_connection(("127.0.0.1", PORT), timeout=10)
-        check(recv_exact(sock, 1, time.monotonic() + 10) == b"\x00", "the speed byte is not 0")
-        bot = start_seeded_bot(bin_dir, 21)
-        check(recv_exact(sock, 4, time.monotonic() + 20) == b"\x00" * 4, "the start word is not 0")
+    with Programs() as programs:
+        _, player, bot = scripted_player_and_bot(programs, bin_dir, 21)
         checker = RecordChecker()
-        pending = b""
         deadline = time.monotonic() + MATCH_SECONDS
         next_send = 0.0
         while bot.poll() is None and time.monotonic() < deadline:
             if time.monotonic() >= next_send:
-                sock.sendall(own_record())
+                player.send(own_record())
                 next_send = time.monotonic() + 0.05
-            ready, _, _ = select.select([sock], [], [], 0.02)
-            if ready:
-                chunk = sock.recv(65536)
-                check(chunk, "the server closed the connection during the match")
-                pending += chunk
-                while len(pending) >= RECORD_BYTES:
-                    checker.take(pending[:RECORD_BYTES])
-                    pending = pending[RECORD_BYTES:]
+            for record in player.take_records(0.02, "the server, during the match,"):
+                checker.take(record)
         line = finish_quiet_bot(bot, 10, "the bot")
         check(line == "Winner: opponent\n", "the bot, which topped out, says %r" % line)
         check(checker.results == [2], "the bot's results changed as %r, not 0 then 2" % checker.results)
         check(len(checker.wells) >= 20, "the bot's well took only %d shapes" % len(checker.wells))
         print("relayed records: %d checked, %d different wells, results 0 then %r" %
               (checker.count, len(checker.wells), checker.results))
-    finally:
-        if sock:
-            sock.close()
-        for program in (bot, server):
-            end_program(program)
 
 
 def opponent_leaves(bin_dir):
-    server = Server(bin_dir)
-    bot = None
-    sock = None
-    try:
-        server.wait_for("Server is started.\n", 10)
-        sock = socket.create_connection(("127.0.0.1", PORT), timeout=10)
-        check(recv_exact(sock, 1, time.monotonic() + 10) == b"\x00", "the speed byte is not 0")
-        bot = start_seeded_bot(bin_dir, 41)
-        check(recv_exact(sock, 4, time.monotonic() + 20) == b"\x00" * 4, "the start word is not 0")
+    with Programs() as programs:
+        server, player, bot = scripted_player_and_bot(programs, bin_dir, 41)
         received = 0
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
-            sock.sendall(own_record())
-            ready, _, _ = select.select([sock], [], [], 0.05)
-            if ready:
-                chunk = sock.recv(65536)
-                check(chunk, "the server closed the connection during the match")
-                received += len(chunk)
+            player.send(own_record())
+            received += len(player.receive_some(0.05, "the server, during the match,"))
         check(received >= 10 * RECORD_BYTES, "the scripted player got only %d bytes of the bot's "
               "records in 3 s" % received)
         check(bot.poll() is None, "the bot ended while its opponent was still there")
-        sock.close()
-        sock = None
+        player.close()
         line = finish_quiet_bot(bot, 15, "the bot whose opponent left")
         check(line == "Winner: bot\n", "the bot whose opponent left says %r" % line)
         server.wait_for("Game is over!", 10)
         print("opponent leaves: the bot says %r" % line.strip())
-    finally:
-        if sock:
-            sock.close()
-        for program in (bot, server):
-            end_program(program)
 
 
 def read_for(stream, seconds):
@@ -201,15 +164,11 @@ def read_for(stream, seconds):
 
 
 def silent_server(bin_dir):
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", PORT))
-    listener.listen(1)
+    listener = ScriptedServer(PORT, 1)
     bot = start_seeded_bot(bin_dir, 41)
     conn = None
     try:
-        listener.settimeout(10)
-        conn, _ = listener.accept()
+        conn = listener.accept(10)
         said = read_for(bot.stdout, 5).decode().replace("\r\n", "\n")
         check(said == WAIT_LINE, "within 5 s of its connection the bot says %r" % said)
         more = read_for(bot.stdout, 3)
@@ -227,16 +186,12 @@ def silent_server(bin_dir):
 
 
 def hostile_server(bin_dir, ending):
-    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    listener.bind(("127.0.0.1", PORT))
-    listener.listen(1)
+    listener = ScriptedServer(PORT, 1)
     bot = start_seeded_bot(bin_dir, 31)
     conn = None
     try:
-        listener.settimeout(10)
-        conn, _ = listener.accept()
-        conn.sendall(pack_opening(-128, -5))
+        conn = listener.accept(10)
+        conn.send_opening(-128, -5)
         shuffle = random.Random(7)
         stream = b""
         for n in range(40):
@@ -251,7 +206,7 @@ def hostile_server(bin_dir, ending):
         sent = 0
         while sent < len(stream):
             piece = shuffle.randint(1, 1500)
-            conn.sendall(stream[sent:sent + piece])
+            conn.send(stream[sent:sent + piece])
             sent += piece
             time.sleep(0.005)
         if ending != "lost":
@@ -268,26 +223,16 @@ def hostile_server(bin_dir, ending):
         end_program(bot)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    parser.add_argument("--other-bot", type=shlex.split)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
-    try:
-        bot_against_bot(bin_dir, args.other_bot)
-        if args.other_bot:
-            return 0
-        relayed_records(bin_dir)
-        opponent_leaves(bin_dir)
-        silent_server(bin_dir)
-        hostile_server(bin_dir, "lost")
-        hostile_server(bin_dir, "cut")
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
+def run(args):
+    bot_against_bot(args.bin, args.other_bot)
+    if args.other_bot:
+        return
+    relayed_records(args.bin)
+    opponent_leaves(args.bin)
+    silent_server(args.bin)
+    hostile_server(args.bin, "lost")
+    hostile_server(args.bin, "cut")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, lambda parser: parser.add_argument("--other-bot", type=shlex.split))

@@ -8,15 +8,13 @@ winner's on the right, and the bot says that it won and ends with status 0.
 Usage: bot_client_test.py --bin DIR   (DIR holds server, client, bot, Config.txt and image/)
 Every wait is bounded; the script fails with a message on the first broken expectation.
 """
-import argparse
 import os
 import subprocess
-import sys
-import tempfile
 import time
 
 from harness import (OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Failure, Programs, banner, check,
-                     filled, opponent_grid, report_failure, serve_player_one, start_bot, wait_until)
+                     filled, opponent_grid, serve_player_one, start_bot, wait_until)
+from harness.entry import test_main
 
 
 def bot_well_changes(client, seconds, wanted):
@@ -82,19 +80,5 @@ def play(bin_dir, log_dir):
               % len(seen))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
-    with tempfile.TemporaryDirectory() as log_dir:
-        try:
-            play(bin_dir, log_dir)
-        except Failure as failure:
-            report_failure(failure, log_dir, ("player1", "bot"))
-            return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(lambda args: play(args.bin, args.log_dir), logs=("player1", "bot"))

@@ -12,17 +12,15 @@ Usage: display_gone_test.py --bin DIR [--client CMD --dir DIR] [--start-seconds 
 Every wait is bounded; the script fails with a message on the first broken expectation, and then
 prints the end of what each program wrote.
 """
-import argparse
 import os
 import shlex
 import subprocess
-import sys
 import tempfile
 import time
 
 from harness import (CLEAR, NATIVE_AREA, Client, Failure, Programs, WinePrefix, Xvfb, check,
-                     report_failure, runs_under_wine, serve_player_one, started_programs,
-                     wait_until)
+                     runs_under_wine, serve_player_one, started_programs, wait_until)
+from harness.entry import absolute_folder, test_main
 
 END_SECONDS = 10
 ABORT_WORDS = ("terminate called", "Aborted", "core dumped", "X Error of failed request",
@@ -81,28 +79,22 @@ def run_case(args, log_dir, what, make_it_go):
               % (what, status, took))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--client", type=shlex.split)
-    parser.add_argument("--dir")
+    parser.add_argument("--dir", type=absolute_folder)
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefix", action="store_true")
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
+
+
+def run(args):
     args.client = args.client or [os.path.join(args.bin, "client")]
-    args.dir = os.path.abspath(args.dir or args.bin)
+    args.dir = args.dir or args.bin
     for what, make_it_go in CASES:
         # A failure report shows the programs of its own case.
         del started_programs[:]
         with tempfile.TemporaryDirectory() as log_dir:
-            try:
-                run_case(args, log_dir, what, make_it_go)
-            except Failure as failure:
-                report_failure(failure, log_dir)
-                return 1
-    return 0
+            run_case(args, log_dir, what, make_it_go)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options)

@@ -8,43 +8,17 @@ display from a scratch folder that holds its Config.txt and pictures.
 
 Usage: hostile_server_test.py --bin DIR   (DIR holds client, Config.txt and image/)
 """
-import argparse
 import os
 import random
 import shutil
-import socket
 import subprocess
-import sys
 import tempfile
 import time
 
-from harness import (CLEAR, EMPTY, RECORD_BYTES, Client, Failure, Xvfb, check, opponent_grid,
-                     pack_opening, pack_record, report_failure, wait_until)
-
-PORT = 3003
-
-
-def listen():
-    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-    server.bind(("127.0.0.1", PORT))
-    server.listen(10)
-    server.settimeout(20)
-    return server
-
-
-def accept(server):
-    """The next connection, with a time limit on each of its receives."""
-    conn, _ = server.accept()
-    conn.settimeout(5)
-    return conn
-
-
-def receive_within(conn, size, what):
-    try:
-        return conn.recv(size)
-    except socket.timeout:
-        raise Failure(what)
+from harness import (CLEAR, EMPTY, RECORD_BYTES, Client, Xvfb, check, opponent_grid, pack_record,
+                     wait_until)
+from harness.entry import test_main
+from harness.peer import ScriptedServer
 
 
 # A well of three bottom rows, in storage order (bottom row first), and the cells the client must
@@ -115,12 +89,11 @@ def run(bin_dir):
                              ("no server listening", "127.0.0.1\n")):
             expect_status(name, Case(bin_dir, xvfb, work, config=config), 1)
 
-        server = listen()
-        try:
+        with ScriptedServer() as server:
             # The server takes the client on and sends nothing: the client waits for its speed
             # byte with its window served, and closing the window ends it with status 0.
             case = Case(bin_dir, xvfb, work)
-            conn = accept(server)
+            conn = server.accept(20)
             case.client.find_window(20)
             status = case.client.close_and_wait(60)
             check(status == 0, "no speed byte: the client ended with %s after its window was closed" % status)
@@ -130,7 +103,7 @@ def run(bin_dir):
 
             # The server closes before the speed byte: status 0.
             case = Case(bin_dir, xvfb, work, config="127.0.0.1\r\n")
-            conn = accept(server)
+            conn = server.accept(20)
             conn.close()
             expect_status("closed before the speed byte (Windows line end in Config.txt)", case, 0)
 
@@ -138,8 +111,8 @@ def run(bin_dir):
             # alone, and the first send that fails ends the client with status 0. Config.txt as
             # Windows editors may write it: a byte order mark, blanks after the address.
             case = Case(bin_dir, xvfb, work, config="\ufeff127.0.0.1  \r\n")
-            conn = accept(server)
-            conn.sendall(b"\x00")
+            conn = server.accept(20)
+            conn.send(b"\x00")
             conn.close()
             expect_status("closed after the speed byte (byte order mark and blanks in Config.txt)", case, 0)
 
@@ -147,55 +120,40 @@ def run(bin_dir):
             # draws the known well on the right. Then a record cut short and a close: it ends
             # with status 0 once a send fails.
             case = Case(bin_dir, xvfb, work)
-            conn = accept(server)
-            conn.sendall(pack_opening(127, -12345))
+            conn = server.accept(20)
+            conn.send_opening(127, -12345)
             for _ in range(40):
-                conn.sendall(pack_record(garbage_cells(rng), rng.choice([0, 1, 2, 3, -1, 2**31 - 1]),
-                                    zone_id=rng.randrange(-5, 5), changed=rng.randrange(-5, 5)))
+                conn.send(pack_record(garbage_cells(rng), rng.choice([0, 1, 2, 3, -1, 2**31 - 1]),
+                                      zone_id=rng.randrange(-5, 5), changed=rng.randrange(-5, 5)))
                 time.sleep(0.02)
             # 300 bytes into a record, completed by 512 more, so that the known record is read
             # whole.
-            conn.sendall(os.urandom(RECORD_BYTES * 5 + 300))
-            conn.sendall(b"\xff" * 512)
-            conn.sendall(pack_record(KNOWN_CELLS, 0))
+            conn.send(os.urandom(RECORD_BYTES * 5 + 300))
+            conn.send(b"\xff" * 512)
+            conn.send(pack_record(KNOWN_CELLS, 0))
             first_frame(case)
             wait_until(lambda: opponent_grid(case.client.screenshot())[17:] == KNOWN_DRAWN, 20,
                        "the record sent after the garbage was not drawn on the right")
             check(case.client.process.poll() is None, "the client ended on garbage records")
             print("ok: the record after the garbage is drawn")
-            conn.sendall(pack_record([255] * 200, 0)[:500])
+            conn.send(pack_record([255] * 200, 0)[:500])
             conn.close()
             expect_status("garbage, a cut record, then a close", case, 0)
 
             # A well-behaved server with missing pictures: the game still runs and closes with 0.
             case = Case(bin_dir, xvfb, work, pictures=False)
-            conn = accept(server)
-            conn.sendall(pack_opening(0))
+            conn = server.accept(20)
+            conn.send_opening(0)
             first_frame(case)
-            received = receive_within(conn, RECORD_BYTES * 4, "no record came from the client")
-            check(len(received) > 0, "the client closed its connection instead of sending a record")
+            conn.receive(RECORD_BYTES, 5, "the client, which should send its records,")
             status = case.client.close_and_wait(60)
             check(status == 0, "missing pictures: the client ended with %s after its window was closed" % status)
             print("ok: missing pictures, window closed (status 0)")
             conn.close()
-        finally:
-            server.close()
     finally:
         xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    try:
-        run(os.path.abspath(args.bin))
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(lambda args: run(args.bin))

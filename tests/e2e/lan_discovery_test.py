@@ -35,113 +35,60 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
-                     opponent_grid, report_failure, started_programs, stop_process, wait_until)
+                     opponent_grid, wait_until)
+from harness.entry import test_main
+from harness.lab import Bridge, Lab
 
 BRIDGE = "twlan0"
 NETWORK = "10.214.0."
-BROADCAST = NETWORK + "255"
 START_SECONDS = 20
 # The longest search, and what the client takes around it to start and end on a loaded machine.
 SEARCH_SECONDS = 3
 NO_SERVER_LIMIT = SEARCH_SECONDS + 15
 
 
-class Host:
-    """One machine of the LAN: a network namespace held open by a process of its own, with its
-    loopback up and one end of a veth pair on the bridge at NETWORK + number."""
+class LanLab(Lab):
+    """The LAN and the programs of one run: five hosts on a bridge, two X displays, and under wine
+    a wine prefix for each host, made at its first program."""
 
-    def __init__(self, number):
-        self.address = NETWORK + str(number)
-        self.holder = subprocess.Popen(["unshare", "--net", "--", "sleep", "600"],
-                                       stdin=subprocess.DEVNULL)
-        namespace = "/proc/%d/ns/net" % self.holder.pid
-        deadline = time.monotonic() + 10
-        while os.readlink(namespace) == os.readlink("/proc/self/ns/net"):
-            check(time.monotonic() < deadline, "the namespace of %s was never made" % self.address)
-            time.sleep(0.01)
-        self.prefix = ["nsenter", "--net=" + namespace, "--"]
-        outside, inside = "twv%d" % number, "twp%d" % number
-        Run(["ip", "link", "add", outside, "type", "veth", "peer", "name", inside])
-        Run(["ip", "link", "set", inside, "netns", str(self.holder.pid)])
-        Run(["ip", "link", "set", outside, "master", BRIDGE, "up"])
-        Run(self.prefix + ["ip", "link", "set", "lo", "up"])
-        Run(self.prefix + ["ip", "addr", "add", self.address + "/24", "broadcast", BROADCAST, "dev",
-                           inside])
-        Run(self.prefix + ["ip", "link", "set", inside, "up"])
+    def __init__(self, bin_dir, work, log_dir, wine=False, logs=None):
+        super().__init__(bin_dir, work, log_dir, wine, logs)
+        self.servers, self.wine_prefixes = [], {}
+        self.bridge = Bridge(BRIDGE, {number: NETWORK + str(number) for number in (1, 2, 3, 4, 5)})
+        self.hosts = self.bridge.hosts
+        self.xvfbs = [Xvfb(), Xvfb()]
 
-        self.wine_prefix = None
+    def host_command(self, host, folder, name):
+        """The program run in the host's namespace: natively, or under wine in its prefix."""
+        return self.command(folder, name, self.hosts[host].prefix)
 
-    def wine(self, work):
+    def wine_prefix(self, host):
         """The host's wine prefix, made at the first call: a copy of the test's own (WINEPREFIX,
         which the test launcher sets up) with a wine server started in the host's namespace."""
-        if self.wine_prefix is None:
+        if host not in self.wine_prefixes:
             template = os.environ.get("WINEPREFIX", "")
             check(os.path.exists(os.path.join(template, "system.reg")),
                   "no wine prefix to copy: WINEPREFIX is %r" % template)
             prefix = WinePrefix.__new__(WinePrefix)
-            prefix.path = os.path.join(work, "wine-" + self.address)
+            prefix.path = os.path.join(self.work, "wine-" + self.hosts[host].address)
             prefix.copy(template)
             # Ends by itself a minute after its last program, should stop() never come.
-            subprocess.run(self.prefix + ["wineserver", "-p60"], env=prefix.env(dict(os.environ)),
-                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL, timeout=30)
-            self.wine_prefix = prefix
-        return self.wine_prefix
-
-    def stop(self):
-        if self.wine_prefix:
-            self.wine_prefix.stop()
-        # The veth pair goes with the namespace.
-        stop_process(self.holder)
-
-
-def Run(command):
-    result = subprocess.run(command, capture_output=True, text=True, timeout=30)
-    if result.returncode != 0:
-        raise Failure("%s failed: %s" % (" ".join(command), result.stderr.strip()))
-
-
-class Lab:
-    """The LAN and the programs of one run: their folders and logs, and everything to stop."""
-
-    def __init__(self, bin_dir, work, log_dir, wine=False):
-        self.bin_dir, self.work, self.log_dir, self.wine = bin_dir, work, log_dir, wine
-        # The first start of a program in a new wine prefix takes a while.
-        self.start_seconds = 120 if wine else START_SECONDS
-        self.processes, self.logs, self.servers = [], [], []
-        Run(["ip", "link", "add", BRIDGE, "type", "bridge"])
-        Run(["ip", "link", "set", BRIDGE, "up"])
-        self.hosts = {number: Host(number) for number in (1, 2, 3, 4, 5)}
-        self.xvfbs = [Xvfb(), Xvfb()]
-
-    def file(self, name):
-        return name + ".exe" if self.wine else name
-
-    def command(self, host, folder, name):
-        """The program run in the host's namespace: natively, or under wine in its prefix."""
-        path = os.path.join(folder, self.file(name))
-        return self.hosts[host].prefix + (["wine", path] if self.wine else [path])
+            subprocess.run(self.hosts[host].command(["wineserver", "-p60"]),
+                           env=prefix.env(dict(os.environ)), stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+            self.wine_prefixes[host] = prefix
+        return self.wine_prefixes[host]
 
     def env(self, host, env):
-        return self.hosts[host].wine(self.work).env(env) if self.wine else env
-
-    def folder(self, config):
-        folder = tempfile.mkdtemp(dir=self.work)
-        for program in ("client", "bot"):
-            shutil.copy(os.path.join(self.bin_dir, self.file(program)), folder)
-        shutil.copytree(os.path.join(self.bin_dir, "image"), os.path.join(folder, "image"))
-        with open(os.path.join(folder, "Config.txt"), "w") as f:
-            f.write(config)
-        return folder
+        return self.wine_prefix(host).env(env) if self.wine else env
 
     def server(self, host):
-        server = WatchedServer(self.command(host, self.bin_dir, "server"), self.bin_dir,
-                               self.env(host, self.xvfbs[0].env()))
-        started_programs.append(("server on %s" % self.hosts[host].address, server.output))
+        server = Server(self.bin_dir, self.host_command(host, self.bin_dir, "server"),
+                        self.env(host, self.xvfbs[0].env()),
+                        "server on %s" % self.hosts[host].address, subprocess.STDOUT)
         self.processes.append(server.process)
         self.servers.append(server)
         server.wait_for("Server is started.", self.start_seconds)
@@ -149,56 +96,31 @@ class Lab:
 
     def client(self, name, host, display, config):
         folder = self.folder(config)
-        client = Client(name, self.command(host, folder, "client"), folder, NATIVE_AREA,
+        client = Client(name, self.host_command(host, folder, "client"), folder, NATIVE_AREA,
                         self.xvfbs[display], self.log_dir,
-                        self.hosts[host].wine(self.work) if self.wine else None)
+                        self.wine_prefix(host) if self.wine else None)
         self.processes.append(client.process)
         self.logs.append(name)
         return client
 
     def bot(self, name, host, server_line):
         folder = self.folder("127.0.0.1\n")
-        log = open(os.path.join(self.log_dir, name + ".stderr"), "wb")
         # Level 10 at a slow pace: its match outlasts the test.
-        bot = subprocess.Popen(self.command(host, folder, "bot") + [
-                               "--level", "10", "--moves-per-second", "2", "--server", server_line],
-                               cwd=folder, env=self.env(host, self.xvfbs[0].env()),
-                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-        log.close()
-        self.processes.append(bot)
-        self.logs.append(name)
-        return bot
-
-    def log(self, name):
-        with open(os.path.join(self.log_dir, name + ".stderr"), "rb") as f:
-            return f.read().decode(errors="replace")
+        return self.logged(name, self.host_command(host, folder, "bot") + [
+                           "--level", "10", "--moves-per-second", "2", "--server", server_line],
+                           folder, self.env(host, self.xvfbs[0].env()))
 
     def stop_programs(self):
-        for process in self.processes:
-            if process.poll() is None:
-                process.kill()
-                process.wait(10)
-        self.processes, self.servers = [], []
+        super().stop_programs()
+        self.servers = []
 
     def stop(self):
         self.stop_programs()
         for xvfb in self.xvfbs:
             xvfb.stop()
-        for host in self.hosts.values():
-            host.stop()
-        subprocess.run(["ip", "link", "del", BRIDGE], capture_output=True, timeout=30)
-
-
-class WatchedServer(Server):
-    """The server program run by a command line of its own, with an environment, its output
-    collected as Server collects it."""
-
-    def __init__(self, command, folder, env):
-        self.lines, self.text = [], b""
-        self.lock = threading.Lock()
-        self.process = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        threading.Thread(target=self._read, daemon=True).start()
+        for prefix in self.wine_prefixes.values():
+            prefix.stop()
+        self.bridge.close()
 
 
 def wait_exit(process, seconds, what):
@@ -358,50 +280,44 @@ def measure(lab, runs):
             kind, statistics.median(times), " ".join("%.3f" % t for t in times)))
 
 
-def run(bin_dir, log_dir, runs, wine):
+def run(bin_dir, log_dir, logs, runs, wine):
     work = tempfile.mkdtemp()
     lab = None
     try:
-        lab = Lab(bin_dir, work, log_dir, wine)
+        lab = LanLab(bin_dir, work, log_dir, wine, logs)
         if runs:
             measure(lab, runs)
-            return 0
+            return
         if wine:
             wine_programs_meet(lab)
-            return 0
+            return
         two_clients_meet(lab)
         a_full_server_is_passed_over(lab)
         player_1_waiting_is_preferred(lab)
         nobody_answers(lab)
-    except Failure as failure:
-        report_failure(failure, log_dir, lab.logs if lab else ())
-        return 1
     finally:
         if lab:
             lab.stop()
         shutil.rmtree(work, ignore_errors=True)
-    return 0
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--measure", type=int, default=0)
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
+
+
+def run_inside(args):
     if not args.inside:
         # A namespace of the test's own for the bridge, so that no broadcast of the test reaches
         # the machine's own interfaces even when it runs without the test launcher.
         command = ["unshare", "--net", "--", sys.executable, os.path.abspath(__file__), "--bin",
-                   bin_dir, "--measure", str(args.measure), "--inside"] + (
+                   args.bin, "--measure", str(args.measure), "--inside"] + (
                        ["--wine"] if args.wine else [])
         return subprocess.run(command, timeout=280 if not args.measure else 3600).returncode
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
-    with tempfile.TemporaryDirectory() as log_dir:
-        return run(bin_dir, log_dir, args.measure, args.wine)
+    run(args.bin, args.log_dir, args.logs, args.measure, args.wine)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_inside, options, logs=())

@@ -24,14 +24,13 @@ Every wait is bounded; the script fails with a message on the first broken expec
 import argparse
 import os
 import shlex
-import sys
-import tempfile
 import time
 
-from harness import (CLEAR, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,
-                     Server, WinePrefix, Xvfb, banner, check, check_layout, check_start_banner,
-                     compare_wells, filled, own_grid, report_failure, runs_under_wine,
-                     same_well_on_both, wait_until)
+from harness import (CLEAR, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Server,
+                     WinePrefix, Xvfb, banner, check, check_layout, check_start_banner,
+                     compare_wells, filled, own_grid, runs_under_wine, same_well_on_both,
+                     wait_until)
+from harness.entry import test_main
 
 
 def play(args, log_dir):
@@ -144,9 +143,7 @@ def area(text):
     return values
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin")
+def options(parser):
     parser.add_argument("--server", type=shlex.split)
     parser.add_argument("--screenshot")
     for n in (1, 2):
@@ -156,25 +153,19 @@ def main():
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefixes", action="store_true")
     parser.add_argument("--compare-wells", action="store_true")
-    args = parser.parse_args()
-    if not args.bin and not (args.server and args.client1 and args.client2):
-        parser.error("without --bin, --server, --client1 and --client2 are needed")
-    args.bin = args.bin and os.path.abspath(args.bin)
+
+
+def run(args):
+    check(args.bin or (args.server and args.client1 and args.client2),
+          "without --bin, --server, --client1 and --client2 are needed")
     for n in (1, 2):
         if not getattr(args, "client%d" % n):
             setattr(args, "client%d" % n, [os.path.join(args.bin, "client")])
         setattr(args, "dir%d" % n, os.path.abspath(getattr(args, "dir%d" % n) or args.bin or "/"))
-    if not args.server and not os.path.exists(os.path.join(args.bin, "server")):
-        print("FAILED: no server program in %s" % args.bin, file=sys.stderr)
-        return 1
-    with tempfile.TemporaryDirectory() as log_dir:
-        try:
-            play(args, log_dir)
-        except Failure as failure:
-            report_failure(failure, log_dir, ("player1", "player2"))
-            return 1
-    return 0
+    check(args.server or os.path.exists(os.path.join(args.bin, "server")),
+          "no server program in %s" % args.bin)
+    play(args, args.log_dir)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options, programs="optional", logs=("player1", "player2"))

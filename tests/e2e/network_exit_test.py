@@ -16,59 +16,25 @@ Usage: network_exit_test.py --bin DIR [--client CMD] [--runs N] [--start-seconds
   --own-wine-prefix runs a client under wine in a wine prefix of the test's own.
 Every wait is bounded; the script reports every status and fails when one of them is not 0.
 """
-import argparse
 import os
 import random
 import shlex
 import shutil
-import socket
-import struct
-import sys
 import tempfile
 import time
 
-from hostile_server_test import listen  # noqa: E402
-from harness import (RECORD_BYTES, Client, Failure, WinePrefix, Xvfb, check, pack_opening,
-                     report_failure, runs_under_wine)
+from harness import RECORD_BYTES, Client, WinePrefix, Xvfb, check, runs_under_wine
+from harness.entry import test_main
+from harness.peer import ScriptedServer
 
 # How long after the client's first record the server ends the connection, in seconds.
 LONGEST_PLAY = 0.8
 
 
-def accept(server, client, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        check(client.process.poll() is None,
-              "before it connected, %s:\n%s" % (client.ended_early(), client.stderr()[-2000:]))
-        server.settimeout(0.2)
-        try:
-            conn, _ = server.accept()
-            return conn
-        except socket.timeout:
-            continue
-    raise Failure("the client did not connect within %d s:\n%s" % (seconds, client.stderr()[-2000:]))
-
-
-def first_record(conn, seconds):
-    """Waits for the client's first whole record."""
-    conn.settimeout(0.2)
-    deadline = time.monotonic() + seconds
-    data = b""
-    while len(data) < RECORD_BYTES and time.monotonic() < deadline:
-        try:
-            chunk = conn.recv(RECORD_BYTES - len(data))
-        except socket.timeout:
-            continue
-        check(chunk, "the client closed its connection before it sent a record")
-        data += chunk
-    check(len(data) == RECORD_BYTES, "no record came from the client within %d s" % seconds)
-
-
-def end_connection(conn, how):
-    if how == "reset":
-        # A zero linger time makes close send a reset instead of an orderly close.
-        conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-    conn.close()
+def client_alive(client):
+    """What a scripted server asks while it waits for the client to connect."""
+    return lambda: check(client.process.poll() is None, "before it connected, %s:\n%s" % (
+        client.ended_early(), client.stderr()[-2000:]))
 
 
 class Scratch:
@@ -87,13 +53,13 @@ def one_run(number, args, server, xvfb, work, prefix, rng):
     client = Client("client%d" % number, args.client, scratch.folder, (50, 50, 800, 600), xvfb,
                     scratch.folder, prefix)
     try:
-        conn = accept(server, client, args.start_seconds)
-        conn.sendall(pack_opening(0))
-        first_record(conn, args.start_seconds)
+        conn = server.accept(args.start_seconds, client_alive(client))
+        conn.send_opening(0)
+        conn.receive(RECORD_BYTES, args.start_seconds, "the client, before its first record,")
         time.sleep(rng.uniform(0.0, LONGEST_PLAY))
         check(client.process.poll() is None, "the client ended with %s before the %s" % (client.process.poll(), how))
         ended_at = time.monotonic()
-        end_connection(conn, how)
+        conn.close(reset=how == "reset")
         status = client.wait_exit(30)
         return how, status, time.monotonic() - ended_at, client.stderr()
     finally:
@@ -111,17 +77,14 @@ def run(args):
         if args.own_wine_prefix and runs_under_wine(args.client):
             prefix = WinePrefix(os.path.join(work, "wine"))
         xvfb = Xvfb()
-        server = listen()
         started = time.monotonic()
-        try:
+        with ScriptedServer() as server:
             for number in range(args.runs):
                 how, status, seconds, stderr = one_run(number, args, server, xvfb, work, prefix, rng)
                 results.append((how, status))
                 print("run %2d: %s during play, status %s after %.2f s" % (number + 1, how, status, seconds))
                 if status != 0 and stderr.strip():
                     print("  stderr: %s" % stderr[-1000:].strip())
-        finally:
-            server.close()
         elapsed = time.monotonic() - started
     finally:
         if xvfb:
@@ -136,24 +99,17 @@ def run(args):
     check(not bad, "exits with another status than 0 (run, case, status): %s" % bad)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--client", type=shlex.split)
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefix", action="store_true")
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
-    if not args.client:
-        args.client = [os.path.join(args.bin, "client")]
-    try:
-        run(args)
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
+
+
+def run_exits(args):
+    args.client = args.client or [os.path.join(args.bin, "client")]
+    run(args)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_exits, options)

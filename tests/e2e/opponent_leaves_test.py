@@ -15,19 +15,14 @@ Usage: opponent_leaves_test.py --bin DIR   (DIR holds server, client, bot, Confi
 Every wait is bounded; the script fails with a message on the first broken expectation, with the
 end of what each program printed.
 """
-import argparse
 import os
-import select
-import socket
-import struct
 import subprocess
-import sys
-import tempfile
 import time
 
 from harness import (EMPTY, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,
-                     Server, Xvfb, banner, check, filled, opponent_grid, pack_record,
-                     report_failure, wait_until)
+                     Server, Xvfb, banner, check, filled, opponent_grid, pack_record, wait_until)
+from harness.entry import test_main
+from harness.peer import ScriptedPeer
 
 PORT = 3003
 
@@ -122,27 +117,14 @@ def bot_killed_under_client(match):
     print("the bot killed mid-match: the client shows YOU WIN!")
 
 
-def recv_some(sock, size, seconds):
-    deadline = time.monotonic() + seconds
-    data = b""
-    while len(data) < size and time.monotonic() < deadline:
-        ready, _, _ = select.select([sock], [], [], max(0.0, deadline - time.monotonic()))
-        if ready:
-            chunk = sock.recv(size - len(data))
-            check(chunk, "the server closed the scripted player's connection")
-            data += chunk
-    check(len(data) == size, "the scripted player got %d of %d bytes in %d s" %
-          (len(data), size, seconds))
-    return data
-
-
 def scripted_player_resets(match):
-    sock = socket.create_connection(("127.0.0.1", PORT), timeout=10)
+    player = ScriptedPeer.connect(PORT)
+    reset = False
     try:
-        check(recv_some(sock, 1, 10) == b"\x00", "the speed byte is not 0")
+        check(player.receive(1, 10, "the server") == b"\x00", "the speed byte is not 0")
         match.server.wait_for("Player 1 is Connected\n", 10)
         match.start_client()
-        check(recv_some(sock, 4, 20) == b"\x00" * 4, "the start word is not 0")
+        check(player.receive(4, 20, "the server") == b"\x00" * 4, "the start word is not 0")
         # A stack of three rows at the bottom, and no piece falling.
         cells = [0 if index < 30 else EMPTY for index in range(200)]
         record = pack_record(cells)
@@ -150,49 +132,37 @@ def scripted_player_resets(match):
         deadline = time.monotonic() + 40
         shown = False
         while time.monotonic() < deadline and not shown:
-            sock.sendall(record)
+            player.send(record)
             # What the server relays is read and dropped, so that its socket never fills.
-            while select.select([sock], [], [], 0)[0] and sock.recv(65536):
-                pass
+            player.drain()
             shot = match.client.screenshot()
             shown = (banner(shot, OWN_BANNER_POINT) is None and
                      len(filled(opponent_grid(shot))) == 30)
         check(shown, "the scripted player's well never showed on the right")
-        sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        reset = True
     finally:
-        sock.close()
+        # Mid-match the scripted player leaves with a reset.
+        player.close(reset=reset)
     match.expect_win_shown()
     print("a scripted player 1 reset its connection mid-match: the client shows YOU WIN!")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
+def run(args):
     xvfb = Xvfb()
     try:
         for scenario in (client_closes_on_bot, bot_killed_under_client, scripted_player_resets):
-            with tempfile.TemporaryDirectory() as log_dir:
-                match = None
-                try:
-                    match = Match(bin_dir, log_dir, xvfb)
-                    match.server.wait_for("Server is started.\n", 10)
-                    scenario(match)
-                except Failure as failure:
-                    if match:
-                        match.stop()
-                        match = None
-                    report_failure("%s: %s" % (scenario.__name__, failure), log_dir,
-                                   ("bot",))
-                    return 1
-                finally:
-                    if match:
-                        match.stop()
+            # Each scenario's programs write their logs afresh.
+            match = Match(args.bin, args.log_dir, xvfb)
+            try:
+                match.server.wait_for("Server is started.\n", 10)
+                scenario(match)
+            except Failure as failure:
+                raise Failure("%s: %s" % (scenario.__name__, failure))
+            finally:
+                match.stop()
     finally:
         xvfb.stop()
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, logs=("bot",))

@@ -18,16 +18,14 @@ Usage: play_again_test.py --bin DIR   (DIR holds server, client, bot, Config.txt
 Every wait is bounded; the script fails with a message on the first broken expectation, and then
 prints the end of what each program printed.
 """
-import argparse
 import ctypes
 import os
-import sys
-import tempfile
 import time
 
-from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client, Failure,
+from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client,
                      Programs, Server, Xvfb, adopted_clients, banner, check, filled, new_run_of,
-                     own_grid, report_failure, start_bot, started_programs, wait_until)
+                     own_grid, start_bot, started_programs, wait_until)
+from harness.entry import test_main
 
 BETWEEN_WELLS = (400, 300)
 # Said by the bot while it waits in the listen queue for the server to take it on again.
@@ -148,19 +146,5 @@ def play(bin_dir, log_dir):
               "listen queue: %s" % (began - entered, waiting_note))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
-    with tempfile.TemporaryDirectory() as log_dir:
-        try:
-            play(bin_dir, log_dir)
-        except Failure as failure:
-            report_failure(failure, log_dir, ("player1", "waiting", "bot"))
-            return 1
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(lambda args: play(args.bin, args.log_dir), logs=("player1", "waiting", "bot"))

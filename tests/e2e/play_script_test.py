@@ -5,16 +5,15 @@ server's log shows the match starting, and closing both windows ends the script 
 
 Usage: play_script_test.py --bin DIR   (DIR holds server, client, Config.txt and image/)
 """
-import argparse
 import os
 import re
 import signal
 import subprocess
-import sys
 import tempfile
 import time
 
-from harness import Failure, Xvfb, check, report_failure, send_close_request, tail, wait_until
+from harness import Failure, Xvfb, check, send_close_request, tail, wait_until
+from harness.entry import test_main
 
 PLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "play.sh")
 NO_DISPLAY = "play.sh: no graphical session (DISPLAY is not set); the clients need one.\n"
@@ -98,18 +97,10 @@ def match_through_script(play, xvfb, output, log_text, log_path):
     print("ok: both windows closed, status 0")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    try:
-        without_display(os.path.abspath(args.bin))
-        with_display(os.path.abspath(args.bin))
-    except Failure as failure:
-        report_failure(failure)
-        return 1
-    return 0
+def run(args):
+    without_display(args.bin)
+    with_display(args.bin)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run)

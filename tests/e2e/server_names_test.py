@@ -28,31 +28,25 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
-                     mount_propagation, opponent_grid, report_failure, started_programs, wait_until)
+                     mount_propagation, opponent_grid, wait_until)
+from harness.entry import test_main
+from harness.lab import Lab
 
 SERVER_ADDRESS = "10.213.0.1"
 HOSTS_FILE = "127.0.0.1 localhost\n%s gamebox.test\n" % SERVER_ADDRESS
 OTHER_PORT = 4567
 
 
-class Programs:
-    """How the programs are started: natively, or the Windows programs under wine in one prefix."""
+class NamesLab(Lab):
+    """The programs of one run, natively or the Windows programs under wine in one prefix, all on
+    the test's X server."""
 
-    def __init__(self, wine_prefix, xvfb):
+    def __init__(self, wine_prefix, xvfb, bin_dir, work, log_dir, logs):
+        super().__init__(bin_dir, work, log_dir, bool(wine_prefix), logs)
         self.wine_prefix, self.xvfb = wine_prefix, xvfb
-        # The first start of a program in a new wine prefix takes a while.
-        self.start_seconds = 120 if wine_prefix else 20
-
-    def file(self, name):
-        return name + ".exe" if self.wine_prefix else name
-
-    def command(self, folder, name):
-        path = os.path.join(folder, self.file(name))
-        return ["wine", path] if self.wine_prefix else [path]
 
     def env(self):
         """Every program sees the test's X server: under wine the first program of a prefix starts
@@ -60,78 +54,29 @@ class Programs:
         env = self.xvfb.env()
         return self.wine_prefix.env(env) if self.wine_prefix else env
 
-
-class PortServer(Server):
-    """The server program with a command line, its output collected as Server collects it and
-    reported with the other programs' on a failure."""
-
-    def __init__(self, programs, bin_dir, args):
-        self.text = b""
-        self.lock = threading.Lock()
-        self.process = subprocess.Popen(programs.command(bin_dir, "server") + args, cwd=bin_dir,
-                                        env=programs.env(), stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        threading.Thread(target=self._read, daemon=True).start()
-        started_programs.append((" ".join(["server"] + args), self.output))
-
-
-class Lab:
-    """The programs of one run: their folders and logs, and everything to stop at the end."""
-
-    def __init__(self, programs, bin_dir, work, log_dir):
-        self.programs, self.bin_dir, self.work, self.log_dir = programs, bin_dir, work, log_dir
-        self.processes, self.logs = [], []
-
-    def folder(self, config):
-        """A player's folder: the programs, image/ and a Config.txt with the given text."""
-        folder = tempfile.mkdtemp(dir=self.work)
-        for program in ("client", "bot"):
-            shutil.copy(os.path.join(self.bin_dir, self.programs.file(program)), folder)
-        shutil.copytree(os.path.join(self.bin_dir, "image"), os.path.join(folder, "image"))
-        if config is not None:
-            with open(os.path.join(folder, "Config.txt"), "w", newline="", encoding="utf-8") as f:
-                f.write(config)
-        return folder
+    def port_server(self, args):
+        """The server program with the command line's arguments."""
+        return Server(self.bin_dir, self.command(self.bin_dir, "server") + args, self.env(),
+                      " ".join(["server"] + args), subprocess.STDOUT)
 
     def server(self, args):
-        server = PortServer(self.programs, self.bin_dir, args)
+        server = self.port_server(args)
         self.processes.append(server.process)
-        server.wait_for("Server is started.", self.programs.start_seconds)
+        server.wait_for("Server is started.", self.start_seconds)
         return server
 
     def client(self, name, xvfb, config):
         folder = self.folder(config)
-        client = Client(name, self.programs.command(folder, "client"), folder, NATIVE_AREA, xvfb,
-                        self.log_dir, self.programs.wine_prefix)
+        client = Client(name, self.command(folder, "client"), folder, NATIVE_AREA, xvfb,
+                        self.log_dir, self.wine_prefix)
         self.processes.append(client.process)
         self.logs.append(name)
         return client
 
     def bot(self, name, config, args=()):
         folder = self.folder(config)
-        log = open(os.path.join(self.log_dir, name + ".stderr"), "wb")
-        bot = subprocess.Popen(self.programs.command(folder, "bot") + ["--level", "10"] + list(args),
-                               cwd=folder, env=self.programs.env(), stdin=subprocess.DEVNULL,
-                               stdout=log, stderr=log)
-        log.close()
-        self.processes.append(bot)
-        self.logs.append(name)
-        return bot
-
-    def log(self, name):
-        with open(os.path.join(self.log_dir, name + ".stderr"), "rb") as f:
-            return f.read().decode(errors="replace")
-
-    def stop(self):
-        for process in self.processes:
-            if process.poll() is None:
-                process.kill()
-                process.wait(10)
-
-    def report(self, failure):
-        """The failure, and the last lines of what every program printed: the servers and clients
-        (match_test keeps them), and the bots (their logs)."""
-        report_failure(failure, self.log_dir, self.logs)
+        return self.logged(name, self.command(folder, "bot") + ["--level", "10"] + list(args),
+                           folder, self.env())
 
 
 def wait_exit(process, seconds, what):
@@ -145,7 +90,7 @@ def expect_refused(lab, xvfb, name, line, says):
     """A client and a bot with this line: both end with status 1; when `says`, each has written
     one message that names the line, otherwise the client has written nothing."""
     client = lab.client(name + "-client", xvfb, line + "\n")
-    status = client.wait_exit(lab.programs.start_seconds)
+    status = client.wait_exit(lab.start_seconds)
     check(status == 1, "%s: the client ended with %s, not 1" % (name, status))
     message = client.stderr().strip()
     if says:
@@ -154,7 +99,7 @@ def expect_refused(lab, xvfb, name, line, says):
     else:
         check(message == "", "%s: the client wrote %r" % (name, message))
     bot = lab.bot(name + "-bot", None, ["--server", line])
-    status = wait_exit(bot, lab.programs.start_seconds, name + ": the bot")
+    status = wait_exit(bot, lab.start_seconds, name + ": the bot")
     check(status == 1, "%s: the bot ended with %s, not 1" % (name, status))
     check("'%s'" % line in lab.log(name + "-bot"),
           "%s: the bot's message does not name the line: %r" % (name, lab.log(name + "-bot")))
@@ -165,7 +110,7 @@ def match_by_name_and_port(lab, xvfb):
     """A client and a bot on the server at gamebox.test:4567, two bots on the one at 3003."""
     other = lab.server(["--port", str(OTHER_PORT)])
     default = lab.server([])
-    start = lab.programs.start_seconds
+    start = lab.start_seconds
     client = lab.client("named-client", xvfb, "gamebox.test:%d\r\n" % OTHER_PORT)
     other.wait_for("Player 1 is Connected", start)
     lab.bot("named-bot", None, ["--server", "gamebox.test:%d" % OTHER_PORT])
@@ -185,7 +130,7 @@ def match_by_name_and_port(lab, xvfb):
     client.stop()
 
 
-def run(bin_dir, log_dir, wine):
+def run(bin_dir, log_dir, logs, wine):
     work = tempfile.mkdtemp()
     xvfb, prefix, lab = None, None, None
     try:
@@ -193,9 +138,9 @@ def run(bin_dir, log_dir, wine):
         # are this namespace's.
         prefix = WinePrefix(os.path.join(work, "wine-prefix")) if wine else None
         xvfb = Xvfb()
-        lab = Lab(Programs(prefix, xvfb), bin_dir, work, log_dir)
+        lab = NamesLab(prefix, xvfb, bin_dir, work, log_dir, logs)
         match_by_name_and_port(lab, xvfb)
-        lab.stop()
+        lab.stop_programs()
         for name, line, says in (
                 ("a name the hosts file lacks", "nosuch.test:%d" % OTHER_PORT, True),
                 ("a name without a port that the hosts file lacks", "nosuch.test", True),
@@ -203,39 +148,32 @@ def run(bin_dir, log_dir, wine):
                 ("port zero", "%s:0" % SERVER_ADDRESS, True)):
             expect_refused(lab, xvfb, name, line, says)
         for args in (["--port", "0"], ["--port", "65536"], ["--port"], ["4567"]):
-            server = PortServer(lab.programs, bin_dir, args)
+            server = lab.port_server(args)
             lab.processes.append(server.process)
-            status = wait_exit(server.process, lab.programs.start_seconds, "server %s" % args)
+            status = wait_exit(server.process, lab.start_seconds, "server %s" % args)
             check(status == 2, "server %s: status %s, output %r" % (args, status, server.output()))
             # The output is read by a thread of its own, which may still be at it.
             wait_until(lambda: "usage: server [--port N]" in server.output(), 10,
                        "server %s printed no usage: %r" % (args, server.output()))
         print("ok: a server with a bad --port or argument ends with status 2 and its usage")
         client = lab.client("bare-client", xvfb, "10.213.0.300\n")
-        status = client.wait_exit(lab.programs.start_seconds)
+        status = client.wait_exit(lab.start_seconds)
         check(status == 1 and client.stderr() == "",
               "a bare address that does not convert: status %s, output %r" % (status, client.stderr()))
         client = lab.client("absent-client", xvfb, "gamebox.test:%d\n" % (OTHER_PORT + 1))
-        status = client.wait_exit(lab.programs.start_seconds)
+        status = client.wait_exit(lab.start_seconds)
         check(status == 1 and client.stderr() == "",
               "no server at the port: status %s, output %r" % (status, client.stderr()))
         print("ok: a bare address that does not convert, and a server that is not there: "
               "status 1, no message")
-    except Failure as failure:
-        if lab:
-            lab.report(failure)
-        else:
-            print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
     finally:
         if lab:
-            lab.stop()
+            lab.stop_programs()
         if prefix:
             prefix.stop()
         if xvfb:
             xvfb.stop()
         shutil.rmtree(work, ignore_errors=True)
-    return 0
 
 
 def set_up_namespace():
@@ -251,28 +189,24 @@ def set_up_namespace():
         check(f.read() == HOSTS_FILE, "the private hosts file is not in place")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--wine", action="store_true")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
+
+
+def run_inside(args):
     if not args.inside:
         # The mount namespace keeps the bind mount of /etc/hosts to this test; its mounts are
         # private, so nothing of it reaches the machine's own.
         command = ["unshare", "--mount"] + mount_propagation() + ["--net", "--", sys.executable, os.path.abspath(__file__),
-                   "--bin", bin_dir, "--inside"] + (["--wine"] if args.wine else [])
+                   "--bin", args.bin, "--inside"] + (["--wine"] if args.wine else [])
         return subprocess.run(command, timeout=280).returncode
     try:
         set_up_namespace()
-    except (subprocess.CalledProcessError, Failure) as failure:
-        print("FAILED: the namespace could not be set up (root, ip, mount): %s" % failure,
-              file=sys.stderr)
-        return 1
-    with tempfile.TemporaryDirectory() as log_dir:
-        return run(bin_dir, log_dir, args.wine)
+    except subprocess.CalledProcessError as failure:
+        raise Failure("the namespace could not be set up (root, ip, mount): %s" % failure)
+    run(args.bin, args.log_dir, args.logs, args.wine)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_inside, options, logs=())

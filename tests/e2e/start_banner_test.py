@@ -17,16 +17,14 @@ Usage: start_banner_test.py --bin DIR [--client1 CMD --dir1 DIR] [--client2 CMD 
 Every wait is bounded; the script fails with a message on the first broken expectation, and then
 prints the end of what each program printed.
 """
-import argparse
 import os
 import shlex
-import sys
-import tempfile
 import threading
 import time
 
 from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server, WinePrefix,
-                     Xvfb, banner, check, report_failure, runs_under_wine)
+                     Xvfb, banner, check, runs_under_wine)
+from harness.entry import absolute_folder, test_main
 
 # A point between the wells: the clear colour once a frame has been presented, black before.
 BETWEEN_WELLS = (400, 300)
@@ -147,29 +145,22 @@ def play(args, log_dir):
             prefix.stop()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     for n in (1, 2):
         parser.add_argument("--client%d" % n, type=shlex.split)
-        parser.add_argument("--dir%d" % n)
+        parser.add_argument("--dir%d" % n, type=absolute_folder)
     parser.add_argument("--join-seconds", type=float, default=10)
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefixes", action="store_true")
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
+
+
+def run(args):
     for n in (1, 2):
         if not getattr(args, "client%d" % n):
             setattr(args, "client%d" % n, [os.path.join(args.bin, "client")])
-        setattr(args, "dir%d" % n, os.path.abspath(getattr(args, "dir%d" % n) or args.bin))
-    with tempfile.TemporaryDirectory() as log_dir:
-        try:
-            play(args, log_dir)
-        except Failure as failure:
-            report_failure(failure, log_dir, ("player1", "player2"))
-            return 1
-    return 0
+        setattr(args, "dir%d" % n, getattr(args, "dir%d" % n) or args.bin)
+    play(args, args.log_dir)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options, logs=("player1", "player2"))

@@ -14,20 +14,17 @@ Usage: taps_test.py --bin DIR [--client CMD --dir DIR] [--start-seconds S] [--ow
 The figures of every press are printed; the script fails when any press did not move the piece
 exactly one column, and then prints the end of each program's output. Every wait is bounded.
 """
-import argparse
 import collections
 import contextlib
 import ctypes
 import ctypes.util
 import os
 import shlex
-import sys
-import tempfile
 import time
 
-from harness import (CLEAR, OWN_BANNER_POINT, Failure, Programs, WinePrefix, banner, check,
-                     own_grid, report_failure, runs_under_wine, serve_player_one, start_bot,
-                     wait_until)
+from harness import (CLEAR, OWN_BANNER_POINT, Programs, WinePrefix, banner, check, own_grid,
+                     runs_under_wine, serve_player_one, start_bot, wait_until)
+from harness.entry import absolute_folder, test_main
 
 # After the piece has moved, it is watched this long for a second move, which a held key that
 # repeats, or a press that acts twice, would make within a frame or two.
@@ -220,27 +217,20 @@ def run(args, log_dir):
         print("every press moved the piece exactly one column")
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
+def options(parser):
     parser.add_argument("--client", type=shlex.split)
-    parser.add_argument("--dir")
+    parser.add_argument("--dir", type=absolute_folder)
     parser.add_argument("--start-seconds", type=float, default=20)
     parser.add_argument("--own-wine-prefix", action="store_true")
     parser.add_argument("--holds", type=lambda text: [int(v) for v in text.split(",")],
                         default=[1, 5, 12, 60, 500, 1000])
-    args = parser.parse_args()
-    args.bin = os.path.abspath(args.bin)
+
+
+def run_taps(args):
     args.client = args.client or [os.path.join(args.bin, "client")]
-    args.dir = os.path.abspath(args.dir or args.bin)
-    with tempfile.TemporaryDirectory() as log_dir:
-        try:
-            run(args, log_dir)
-        except Failure as failure:
-            report_failure(failure, log_dir, ("bot",))
-            return 1
-    return 0
+    args.dir = args.dir or args.bin
+    run(args, args.log_dir)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_taps, options, logs=("bot",))

@@ -15,7 +15,6 @@ Needs root (chroot, namespaces) and the host's debootstrap, lintian, unshare, ns
 Fails with a message on the first broken expectation, with the end of what the failing command
 printed.
 """
-import argparse
 import os
 import shlex
 import shutil
@@ -24,6 +23,7 @@ import sys
 import time
 
 from harness import mount_propagation
+from harness.entry import absolute_folder, test_main
 
 PACKAGE = "twin-wells"
 SUITE = "bookworm"
@@ -347,31 +347,27 @@ def remove(root, paths, baseline):
                       (sorted(set(found) - set(baseline)), sorted(set(baseline) - set(found))))
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--deb", required=True)
-    parser.add_argument("--root", required=True)
-    parser.add_argument("--match-test", required=True)
-    args = parser.parse_args()
-    root = os.path.abspath(args.root)
-    try:
-        check_lintian(args.deb)
-        check_control(args.deb)
-        baseline = ready_root(root)
-        install(root, os.path.abspath(args.deb))
-        paths = installed_files(root)
-        check_installed(root)
-        homes = player_homes(root)
-        play_match(root, os.path.abspath(args.match_test), homes)
-        check_own_folders(root, homes)
-        shutil.rmtree(root + STAGING)
-        remove(root, paths, baseline)
-    except Failure as failure:
-        print("FAIL: %s" % failure)
-        return 1
+def options(parser):
+    parser.add_argument("--deb", required=True, type=absolute_folder)
+    parser.add_argument("--root", required=True, type=absolute_folder)
+    parser.add_argument("--match-test", required=True, type=absolute_folder)
+
+
+def run_checks(args):
+    root = args.root
+    check_lintian(args.deb)
+    check_control(args.deb)
+    baseline = ready_root(root)
+    install(root, args.deb)
+    paths = installed_files(root)
+    check_installed(root)
+    homes = player_homes(root)
+    play_match(root, args.match_test, homes)
+    check_own_folders(root, homes)
+    shutil.rmtree(root + STAGING)
+    remove(root, paths, baseline)
     print("debian package ok")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run_checks, options, programs=None)

@@ -12,13 +12,14 @@ Usage: check_linux_package.py --archive FILE --build-dir DIR --into DIR
   match that is played with it.
 Fails with a message on the first broken expectation.
 """
-import argparse
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
+
+from harness import Failure
+from harness.entry import test_main
 
 FOLDER = "twin-wells-linux-x86_64"
 PROGRAMS = ["server", "client", "bot", "imagecheck"]
@@ -32,8 +33,7 @@ NEWEST_GLIBC = (2, 35)
 
 
 def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
+    raise Failure(message)
 
 
 def run(command, **kwargs):
@@ -227,12 +227,13 @@ def check_symbol_versions(folder):
         print("%s: newest symbol version GLIBC_%s" % (program, ".".join(map(str, glibc))))
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def options(parser):
     parser.add_argument("--archive", required=True)
     parser.add_argument("--build-dir", required=True)
     parser.add_argument("--into", required=True)
-    args = parser.parse_args()
+
+
+def run_checks(args):
     folder = unpack(args.archive, args.into)
     check_contents(folder)
     check_install_matches(folder, args.build_dir)
@@ -243,4 +244,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    test_main(run_checks, options, programs=None)

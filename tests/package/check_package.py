@@ -11,18 +11,17 @@ when its window is closed.
 Usage: check_package.py --zip FILE --wine PATH --objdump PATH [--native-bin DIR] [--start-seconds S]
 Every wait is bounded; the script fails with a message on the first broken expectation.
 """
-import argparse
 import os
 import re
 import select
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import zipfile
 
 from harness import CLEAR, Client, Failure, Server, WinePrefix, Xvfb
+from harness.entry import absolute_folder, test_main
 
 FOLDER = "twin-wells-windows"
 EXPECTED = ["server.exe", "client.exe", "bot.exe", "Config.txt", "README-windows.txt",
@@ -31,8 +30,7 @@ EXPECTED = ["server.exe", "client.exe", "bot.exe", "Config.txt", "README-windows
 
 
 def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
+    raise Failure(message)
 
 
 # The DLLs that the programs may load, all part of every Windows installation.
@@ -201,14 +199,15 @@ def check_client_plays(folder, wine, native_bin, seconds, work):
             prefix.stop()
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def options(parser):
     parser.add_argument("--zip", required=True)
     parser.add_argument("--wine", required=True)
     parser.add_argument("--objdump", required=True)
-    parser.add_argument("--native-bin")
+    parser.add_argument("--native-bin", type=absolute_folder)
     parser.add_argument("--start-seconds", type=float, default=60.0)
-    args = parser.parse_args()
+
+
+def run_checks(args):
     with tempfile.TemporaryDirectory(prefix="package-check-") as work:
         with zipfile.ZipFile(args.zip) as archive:
             archive.extractall(work)
@@ -218,10 +217,9 @@ def main():
         check_server_starts(folder, args.wine, args.start_seconds)
         check_timer_calls(folder, args.wine, args.start_seconds)
         if args.native_bin:
-            check_client_plays(folder, args.wine, os.path.abspath(args.native_bin),
-                               args.start_seconds, work)
+            check_client_plays(folder, args.wine, args.native_bin, args.start_seconds, work)
     print("package ok")
 
 
 if __name__ == "__main__":
-    main()
+    test_main(run_checks, options, programs=None)

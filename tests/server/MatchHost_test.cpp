@@ -49,10 +49,7 @@ class HostTest : public ::testing::Test {
         settings.pauseWhenOver = false;
         relay = std::make_unique<MatchRelay>(settings, console.Bind(), RealClock());
         host = std::thread([this, matches] { hostStatus = HostMatches(*relay, matches); });
-        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_NE(relay->ListeningPort(), 0);
+        ASSERT_NE(WaitUntilListening([this] { return relay->ListeningPort(); }), 0);
     }
 
     Socket Keep(Socket socket) {

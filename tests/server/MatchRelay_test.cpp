@@ -58,10 +58,7 @@ class RelayTest : public ::testing::Test {
     void StartRelay(std::chrono::milliseconds waitLimit = 300ms) {
         relay = std::make_unique<MatchRelay>(RelaySettings{0, waitLimit}, console.Bind(), clock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
-        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_NE(relay->ListeningPort(), 0);
+        ASSERT_NE(WaitUntilListening([this] { return relay->ListeningPort(); }), 0);
     }
 
     // Connects a player and checks its speed byte; returns the connection.
@@ -85,10 +82,7 @@ class RelayTest : public ::testing::Test {
     void OpenMatchWith(RelaySettings settings, Clock& relayClock, int receiveBuffer) {
         relay = std::make_unique<MatchRelay>(settings, console.Bind(), relayClock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
-        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_NE(relay->ListeningPort(), 0);
+        ASSERT_NE(WaitUntilListening([this] { return relay->ListeningPort(); }), 0);
         for (Socket* player : {&player1, &player2}) {
             *player = NetOpenTcp();
             ASSERT_TRUE(NetSetReceiveBuffer(*player, receiveBuffer));

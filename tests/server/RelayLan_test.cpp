@@ -97,10 +97,7 @@ class RelayLanTest : public ::testing::Test {
         relay = std::make_unique<MatchRelay>(settings, console.Bind(), relayClock);
         relay->SetNextMatchFollows(nextMatchFollows);
         opening = std::thread([this] { relay->WaitForPlayers(); });
-        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ASSERT_NE(relay->ListeningPort(), 0);
+        ASSERT_NE(WaitUntilListening([this] { return relay->ListeningPort(); }), 0);
         ASSERT_TRUE(console.WaitUntilLogEndsWith(logEnd, RECEIVE_LIMIT_MS));
     }
 

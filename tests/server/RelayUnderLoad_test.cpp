@@ -65,10 +65,7 @@ class RelayUnderLoadTest : public ::testing::Test {
     void SetUp() override {
         relay = std::make_unique<MatchRelay>(RelaySettings{0, 300ms}, console.Bind(), clock);
         std::thread opening([this] { relay->WaitForPlayers(); });
-        for (int poll = 0; poll < 500 && relay->ListeningPort() == 0; ++poll) {
-            std::this_thread::sleep_for(10ms);
-        }
-        if (relay->ListeningPort() != 0) {
+        if (WaitUntilListening([this] { return relay->ListeningPort(); }) != 0) {
             player1.socket = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
             player2.socket = NetOpenTcp();
             if (player2ReceiveBuffer > 0) {

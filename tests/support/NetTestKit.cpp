@@ -1,19 +1,27 @@
 #include "tests/support/NetTestKit.h"
 
+#include "tests/support/Deadline.h"
+
 #include "shared/WireFormat.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int MillisecondsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
-
 } // namespace
+
+std::uint16_t WaitUntilListening(const std::function<std::uint16_t()>& port, int timeoutMs) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::uint16_t listening = port();
+    while (listening == 0 && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        listening = port();
+    }
+    return listening;
+}
 
 bool ReadableWithin(Socket socket, int timeoutMs) {
     bool readable = false;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -26,6 +27,10 @@ void CloseLoopbackPair(const LoopbackPair& pair);
 
 // A new connection to 127.0.0.1 at the port; invalid when refused.
 Socket ConnectLoopback(std::uint16_t port);
+
+// Polls `port` (a listener's port as another thread opens it, 0 until then) every 10 ms until it
+// gives a port, for at most timeoutMs; that port, or 0 when it never gave one.
+std::uint16_t WaitUntilListening(const std::function<std::uint16_t()>& port, int timeoutMs = 5000);
 
 // Receives into `bytes` until it is full, the peer closes, a receive fails or timeoutMs have passed
 // in all; the number of bytes received.

@@ -11,6 +11,7 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 #include "platform/win32/D3D9Texture.h"
+#include "tests/support/DeviceParams.h"
 
 #include <gtest/gtest.h>
 
@@ -65,17 +66,6 @@ WindowHandle OpenWindow() {
     return window;
 }
 
-GfxPresentParams WindowedParams() {
-    GfxPresentParams params;
-    params.windowed = true;
-    params.swapEffect = GfxSwapEffect::SWAPEFFECT_DISCARD;
-    params.backBufferFormat = GfxFormat::FMT_UNKNOWN;
-    params.backBufferCount = 1;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = GfxFormat::FMT_D24S8;
-    return params;
-}
-
 class D3D9GraphicsDevice : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -83,7 +73,7 @@ class D3D9GraphicsDevice : public ::testing::Test {
         ASSERT_FALSE(window.IsNull());
         system = GfxCreateSystem(GFX_SDK_VERSION);
         ASSERT_NE(system, nullptr);
-        GfxPresentParams params = WindowedParams();
+        GfxPresentParams params = WindowedDeviceParams();
         ASSERT_EQ(system->CreateDevice(GFX_ADAPTER_DEFAULT, GfxDeviceType::DEVTYPE_HAL, window,
                                        GFX_CREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
                   GFX_OK);
@@ -134,14 +124,14 @@ TEST_F(D3D9GraphicsDevice, DeviceThatWaitsToBeResetIsLostUntilItsReset) {
     ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_DEFAULT,
                                     &defaultPool),
               GFX_OK);
-    GfxPresentParams params = WindowedParams();
+    GfxPresentParams params = WindowedDeviceParams();
     EXPECT_EQ(device->Reset(&params), GFX_ERR_INVALID_CALL);
     EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
     EXPECT_EQ(PresentFrame(), GFX_ERR_DEVICE_LOST);
     EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
 
     defaultPool->Release();
-    params = WindowedParams();
+    params = WindowedDeviceParams();
     EXPECT_EQ(device->Reset(&params), GFX_OK);
     EXPECT_EQ(params.backBufferWidth, 320U); // filled in from the client area, as CreateDevice does
     EXPECT_EQ(params.backBufferHeight, 240U);
@@ -157,7 +147,7 @@ TEST_F(D3D9GraphicsDevice, ManagedTextureDrawsBeforeAndAfterAReset) {
         device->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED, &managed),
         GFX_OK);
     EXPECT_EQ(DrawTexturedFrame(managed), GFX_OK);
-    GfxPresentParams params = WindowedParams();
+    GfxPresentParams params = WindowedDeviceParams();
     ASSERT_EQ(device->Reset(&params), GFX_OK);
     GfxLockedRect locked;
     EXPECT_EQ(managed->LockRect(0, &locked, nullptr, 0), GFX_OK);

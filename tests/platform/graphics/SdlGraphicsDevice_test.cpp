@@ -3,6 +3,7 @@
 #include "platform/GraphicsDevice.h"
 #include "platform/Window.h"
 #include "tests/platform/TestWindow.h"
+#include "tests/support/DeviceParams.h"
 #include "tests/support/XvfbServer.h"
 
 #include <SDL.h>
@@ -63,17 +64,6 @@ Matrix Translation(float x, float y) {
     return m;
 }
 
-GfxPresentParams WindowedParams() {
-    GfxPresentParams params;
-    params.windowed = true;
-    params.swapEffect = GfxSwapEffect::SWAPEFFECT_DISCARD;
-    params.backBufferFormat = GfxFormat::FMT_UNKNOWN;
-    params.backBufferCount = 1;
-    params.enableAutoDepthStencil = true;
-    params.autoDepthStencilFormat = GfxFormat::FMT_D24S8;
-    return params;
-}
-
 const char* TypeName(GfxDeviceType type) {
     return type == GfxDeviceType::DEVTYPE_HAL ? "Hal" : "Ref";
 }
@@ -86,7 +76,7 @@ class SdlGraphicsDevice : public ::testing::TestWithParam<GfxDeviceType> {
         ASSERT_FALSE(window.IsNull());
         system = GfxCreateSystem(GFX_SDK_VERSION);
         ASSERT_NE(system, nullptr);
-        GfxPresentParams params = WindowedParams();
+        GfxPresentParams params = WindowedDeviceParams();
         ASSERT_EQ(system->CreateDevice(GFX_ADAPTER_DEFAULT, GetParam(), window,
                                        GFX_CREATE_SOFTWARE_VERTEXPROCESSING, &params, &device),
                   GFX_OK)
@@ -404,7 +394,7 @@ TEST_P(SdlGraphicsDevice, RendererResetLosesTheDeviceUntilItIsReset) {
         EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
         EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
 
-        GfxPresentParams params = WindowedParams();
+        GfxPresentParams params = WindowedDeviceParams();
         ASSERT_EQ(device->Reset(&params), GFX_OK);
         EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
 
@@ -433,7 +423,7 @@ TEST_P(SdlGraphicsDevice, RendererResetLosesTheDeviceUntilItIsReset) {
 // As on Direct3D: no reset inside a scene, nor while a texture of the default pool exists, and a
 // device whose Reset failed is lost until a Reset succeeds.
 TEST_P(SdlGraphicsDevice, FailedResetLeavesTheDeviceLostUntilAResetSucceeds) {
-    GfxPresentParams params = WindowedParams();
+    GfxPresentParams params = WindowedDeviceParams();
     ASSERT_EQ(device->BeginScene(), GFX_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_INVALID_CALL);
     EXPECT_EQ(device->Reset(&params), GFX_ERR_INVALID_CALL);
@@ -453,7 +443,7 @@ TEST_P(SdlGraphicsDevice, FailedResetLeavesTheDeviceLostUntilAResetSucceeds) {
     EXPECT_EQ(device->Reset(&params), GFX_OK);
     EXPECT_EQ(device->TestCooperativeLevel(), GFX_OK);
 
-    GfxPresentParams fullScreen = WindowedParams();
+    GfxPresentParams fullScreen = WindowedDeviceParams();
     fullScreen.windowed = false;
     EXPECT_EQ(device->Reset(&fullScreen), GFX_ERR_NOT_AVAILABLE);
     EXPECT_EQ(device->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
@@ -486,9 +476,9 @@ TEST_F(SdlGraphicsSystem, CreateDeviceRefusesWhatItCannotServe) {
     ASSERT_FALSE(window.IsNull());
     GfxSystem* system = GfxCreateSystem(GFX_SDK_VERSION);
     ASSERT_NE(system, nullptr);
-    GfxPresentParams fullScreen = WindowedParams();
+    GfxPresentParams fullScreen = WindowedDeviceParams();
     fullScreen.windowed = false;
-    GfxPresentParams windowed = WindowedParams();
+    GfxPresentParams windowed = WindowedDeviceParams();
     struct Case {
         const char* what;
         WindowHandle focus;

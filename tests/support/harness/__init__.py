@@ -4,12 +4,16 @@ private X displays, wine prefixes), presses keys and sends close requests, reads
 records, and on a failure prints what every program it started printed.
 
 The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.sh set. Its parts:
+  entry     test_main: the main() of every script (its command line, log folder, failure
+            report and exit status)
   report    Failure, check, wait_until, stop_process, report_failure
   xdisplay  Xvfb, send_close_request
   programs  Server, Client, WinePrefix, mount_propagation, runs_under_wine
   screen    the wells, banners and colours of a client's picture
   record    the opening and the 812-byte record, packed and unpacked
+  peer      ScriptedPeer, ScriptedServer: one end of a match connection, played by the test
   players   the bot started and finished, and the programs of a test ended whatever happened
+  lab       network namespaces on a bridge, the programs of one run in them, a process's figures
 """
 from harness.report import (Failure, check, report_failure, started_programs, stop_process,  # noqa: F401
                             tail, wait_until)

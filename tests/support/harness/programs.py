@@ -28,17 +28,20 @@ def mount_propagation():
 
 
 class Server:
-    def __init__(self, bin_dir, command=None):
-        """bin_dir/server, run from bin_dir; or the command line given, from bin_dir when there
-        is one."""
+    def __init__(self, bin_dir, command=None, env=None, name="server", stderr=None):
+        """bin_dir/server, run from bin_dir; or the command line given (a server with options, in
+        a namespace, under wine), from bin_dir when there is one. Its standard output is read as
+        it comes, and with stderr=subprocess.STDOUT its standard error too; a failure report shows
+        it under the name."""
         self.lines = []
         self.process = subprocess.Popen(command or [os.path.join(bin_dir, "server")],
-                                        cwd=bin_dir or "/",
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE)
+                                        cwd=bin_dir or "/", env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=stderr)
         self.text = b""
         self.lock = threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
-        started_programs.append(("server", self.output))
+        started_programs.append((name, self.output))
 
     def _read(self):
         while True:
