@@ -15,16 +15,15 @@ Usage: silent_peers_test.py --bin DIR
   broken expectation, with what the server and the bots printed. Run it inside a network namespace
   of its own, as CTest does.
 """
-import argparse
 import os
 import select
 import socket
 import subprocess
-import sys
 import tempfile
 import time
 
-from harness import Failure, Server, check, end_program, report_failure, start_bot, started_programs
+from harness import Failure, Server, check, end_program, start_bot, started_programs
+from harness.entry import test_main
 
 PORT = 3003
 LIMIT_SECONDS = 35
@@ -190,23 +189,11 @@ def bot_against_idle_peer(bin_dir, folder):
             end_program(program)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    bin_dir = os.path.abspath(args.bin)
-    try:
-        with tempfile.TemporaryDirectory(prefix="silent-peers-") as folder:
-            try:
-                idle_pair_then_bots(bin_dir, folder)
-                bot_against_idle_peer(bin_dir, folder)
-            except Failure as failure:
-                report_failure(failure)
-                return 1
-    finally:
-        started_programs.clear()
-    return 0
+def run(args):
+    with tempfile.TemporaryDirectory(prefix="silent-peers-") as folder:
+        idle_pair_then_bots(args.bin, folder)
+        bot_against_idle_peer(args.bin, folder)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run)

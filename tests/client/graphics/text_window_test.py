@@ -18,16 +18,15 @@ Usage: text_window_test.py --program CMD --dir DIR [--start-seconds S]
   run's X display. Every wait is bounded; a failure says what was seen and prints what the program
   printed.
 """
-import argparse
 import os
 import shlex
-import sys
 import tempfile
 
 from PIL import Image
 
-from harness import (CLEAR, NATIVE_AREA, Client, Failure, WinePrefix, Xvfb, check, report_failure,
-                     runs_under_wine, wait_until)
+from harness import (CLEAR, NATIVE_AREA, Client, Failure, WinePrefix, Xvfb, check, runs_under_wine,
+                     wait_until)
+from harness.entry import test_main
 
 CELL_WIDTH, CELL_HEIGHT, SHEET_COLUMNS = 16, 32, 16
 FIRST_CODE, BOX_CELL = 32, 95
@@ -181,23 +180,18 @@ def without_sheet(args, log_dir):
         check(status == 0, "text_window ended with %s after its window was closed" % status)
 
 
-def main():
-    parser = argparse.ArgumentParser()
+def options(parser):
     parser.add_argument("--program", required=True)
     parser.add_argument("--dir", required=True)
     parser.add_argument("--start-seconds", type=int, default=30)
-    args = parser.parse_args()
-    with tempfile.TemporaryDirectory() as log_dir:
-        try:
-            masks = sheet_masks(os.path.join(args.dir, "image", "font.bmp"))
-            with_sheet(args, log_dir, masks)
-            without_sheet(args, log_dir)
-        except Failure as failure:
-            report_failure(failure, log_dir)
-            return 1
+
+
+def run(args):
+    masks = sheet_masks(os.path.join(args.dir, "image", "font.bmp"))
+    with_sheet(args, args.log_dir, masks)
+    without_sheet(args, args.log_dir)
     print("PASS")
-    return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    test_main(run, options, programs=None, logs=())
