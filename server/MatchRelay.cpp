@@ -13,7 +13,7 @@
 
 MatchRelay::MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole, Clock& relayClock)
     : settings(relaySettings), console(std::move(relayConsole)),
-      clock(relayClock), relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING),
+      clock(relayClock), lan(relayClock), relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING),
                                      MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}} {}
 
 MatchRelay::~MatchRelay() {
