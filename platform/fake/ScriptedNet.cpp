@@ -1,11 +1,16 @@
 #include "platform/fake/ScriptedNet.h"
 
+#include "platform/fake/ScriptedNetShared.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,6 +29,13 @@ struct Connection {
     std::vector<std::uint8_t> sent;
     // What NetSendNow may still take.
     std::size_t sendRoom = std::numeric_limits<std::size_t>::max();
+    int deadLinkLimitMs = -1; // as NetLimitDeadLink set it
+};
+
+// A socket from NetOpenTcp that has not connected: a listener once bound and listening.
+struct OpenedSocket {
+    std::uint16_t port = 0; // 0 until bound
+    bool listening = false;
 };
 
 struct ScriptedNet {
@@ -33,12 +45,13 @@ struct ScriptedNet {
     int accepted = 0;                   // connections made so far, by accept or connect
     std::intptr_t nextOpenHandle = 1;
     std::map<std::intptr_t, int> connected; // opened handle -> its connection, once connected
+    std::map<std::intptr_t, OpenedSocket> opened; // opened handles not connected nor closed
+    std::uint16_t nextFreePort = SCRIPTED_FIRST_FREE_TCP_PORT;
     Ipv4Address connectAddress;
     std::uint16_t connectPort = 0;
 };
 
 ScriptedNet net;
-std::mutex netLock;
 
 Connection& ConnectionAt(int index) {
     if (static_cast<std::size_t>(index) >= net.connections.size()) {
@@ -104,28 +117,70 @@ bool IsReadable(const Connection& connection) {
     return connection.Waiting() > 0 || HasEnded(connection);
 }
 
+bool PortHeld(std::uint16_t port) {
+    return std::any_of(net.opened.begin(), net.opened.end(),
+                       [port](const auto& entry) { return entry.second.port == port; });
+}
+
+// The opened socket, or null for a connection, a closed or an unknown socket.
+OpenedSocket* FindOpened(Socket socket) {
+    const auto found = net.opened.find(socket.handle);
+    return found != net.opened.end() ? &found->second : nullptr;
+}
+
+// Whether the item's socket is one a wait may ask about.
+bool Waitable(const NetWaitItem& item) {
+    const Connection* connection = Find(item.socket);
+    return (connection != nullptr && !connection->closedHere) ||
+           IsDatagramSocketLocked(item.socket);
+}
+
+// Fills in what each item finds now; the number of items ready.
+int MarkReady(NetWaitItem* items, int count) {
+    int ready = 0;
+    for (int i = 0; i < count; ++i) {
+        NetWaitItem& item = items[i];
+        if (const Connection* connection = Find(item.socket)) {
+            item.readable = item.read && IsReadable(*connection);
+            item.writable = item.write && !connection->reset && connection->sendRoom > 0;
+        } else {
+            item.readable = item.read && DatagramWaitingLocked(item.socket);
+            item.writable = item.write; // a datagram socket always takes a datagram
+        }
+        ready += item.readable || item.writable ? 1 : 0;
+    }
+    return ready;
+}
+
 } // namespace
 
+std::mutex& ScriptedNetLock() {
+    // Never destroyed: a thread of the program may still call in while the process ends.
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
 void ScriptedNetReset(std::vector<Arrival> script) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     net = ScriptedNet{};
     net.script = std::move(script);
+    ResetDatagramsLocked();
 }
 
 Socket ScriptedConnection(int index) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return SocketOf(index);
 }
 
 bool ScriptedNetFinished() {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return ScriptOver() &&
            std::all_of(net.connections.begin(), net.connections.end(),
                        [](const Connection& connection) { return connection.Waiting() == 0; });
 }
 
 std::size_t ScriptedReceived(int index) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
         return 0;
     }
@@ -133,7 +188,7 @@ std::size_t ScriptedReceived(int index) {
 }
 
 std::vector<std::uint8_t> ScriptedSent(int index) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
         return {};
     }
@@ -141,17 +196,17 @@ std::vector<std::uint8_t> ScriptedSent(int index) {
 }
 
 void ScriptedSendRoom(int index, std::size_t bytes) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     ConnectionAt(index).sendRoom = bytes;
 }
 
 Ipv4Address ScriptedConnectAddress() {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return net.connectAddress;
 }
 
 std::uint16_t ScriptedConnectPort() {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return net.connectPort;
 }
 
@@ -162,21 +217,47 @@ bool NetStartup() {
 void NetCleanup() {}
 
 Socket NetOpenTcp() {
-    const std::lock_guard<std::mutex> hold(netLock);
-    return Socket{net.nextOpenHandle < CONNECTION_HANDLE_BASE ? net.nextOpenHandle++ : -1};
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    if (net.nextOpenHandle >= CONNECTION_HANDLE_BASE) {
+        return Socket{};
+    }
+    const Socket socket{net.nextOpenHandle++};
+    net.opened[socket.handle] = OpenedSocket{};
+    return socket;
 }
 
-bool NetBindAny(Socket socket, std::uint16_t /*port*/) {
-    return socket.IsValid();
+bool NetBindAny(Socket socket, std::uint16_t port) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    OpenedSocket* opened = FindOpened(socket);
+    if (opened == nullptr || opened->port != 0) {
+        return false;
+    }
+    if (port == 0) {
+        while (PortHeld(net.nextFreePort)) {
+            ++net.nextFreePort;
+        }
+        port = net.nextFreePort++;
+    } else if (PortHeld(port)) {
+        return false;
+    }
+    opened->port = port;
+    return true;
 }
 
 bool NetListen(Socket socket, int /*backlog*/) {
-    return socket.IsValid();
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    OpenedSocket* opened = FindOpened(socket);
+    if (opened == nullptr || opened->port == 0) {
+        return false;
+    }
+    opened->listening = true;
+    return true;
 }
 
 Socket NetAccept(Socket listener) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    if (!listener.IsValid() || Find(listener) != nullptr) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const OpenedSocket* opened = FindOpened(listener);
+    if (opened == nullptr || !opened->listening) {
         return Socket{};
     }
     return SocketOf(net.accepted++);
@@ -187,8 +268,12 @@ Socket NetAcceptNow(Socket listener) {
     return NetAccept(listener);
 }
 
-std::uint16_t NetLocalPort(Socket /*socket*/) {
-    return 0;
+std::uint16_t NetLocalPort(Socket socket) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    if (const OpenedSocket* opened = FindOpened(socket)) {
+        return opened->port;
+    }
+    return DatagramPortLocked(socket).value_or(0); // a connection's port is not scripted
 }
 
 bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port) {
@@ -230,11 +315,12 @@ bool NetLookupIpv4(const char* /*host*/, Ipv4Address& /*address*/) {
 }
 
 bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    if (!socket.IsValid() || socket.handle >= CONNECTION_HANDLE_BASE ||
-        net.connected.count(socket.handle) > 0) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const OpenedSocket* opened = FindOpened(socket);
+    if (opened == nullptr || opened->listening) {
         return false;
     }
+    net.opened.erase(socket.handle);
     const int index = net.accepted++;
     ConnectionAt(index);
     net.connected[socket.handle] = index;
@@ -244,7 +330,7 @@ bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
 }
 
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset ||
         connection->sendShut) {
@@ -256,7 +342,7 @@ std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
 }
 
 std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere) {
         return -1;
@@ -274,43 +360,32 @@ std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
     return static_cast<std::ptrdiff_t>(count);
 }
 
-int NetSelectReadable(const Socket* sockets, int count, bool* readable, int /*timeoutMs*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    for (int i = 0; i < count; ++i) {
-        const Connection* connection = Find(sockets[i]);
-        if (connection == nullptr || connection->closedHere) {
-            return -1;
-        }
-    }
-    Advance();
-    int ready = 0;
-    for (int i = 0; i < count; ++i) {
-        readable[i] = IsReadable(*Find(sockets[i]));
-        ready += readable[i] ? 1 : 0;
-    }
-    return ready;
-}
-
 void NetShutdown(Socket socket) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (Connection* connection = Find(socket)) {
         connection->closedHere = true;
     }
 }
 
 void NetShutdownSend(Socket socket) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (Connection* connection = Find(socket)) {
         connection->sendShut = true;
     }
 }
 
 void NetClose(Socket socket) {
+    {
+        const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+        if (CloseDatagramLocked(socket) || net.opened.erase(socket.handle) > 0) {
+            return;
+        }
+    }
     NetShutdown(socket);
 }
 
 std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset ||
         connection->sendShut) {
@@ -325,7 +400,7 @@ std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
 
 // Takes what has arrived without letting the script go on: only a wait or a blocking receive does.
 std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset) {
         return -1;
@@ -339,41 +414,65 @@ std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
     return static_cast<std::ptrdiff_t>(count);
 }
 
-bool NetLimitDeadLink(Socket socket, int /*limitSeconds*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    return Find(socket) != nullptr;
+bool NetLimitDeadLink(Socket socket, int limitSeconds) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    Connection* connection = Find(socket);
+    if (connection == nullptr) {
+        return false;
+    }
+    connection->deadLinkLimitMs = limitSeconds * 1000;
+    return true;
+}
+
+int NetDeadLinkLimitMs(Socket socket) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const Connection* connection = Find(socket);
+    return connection != nullptr ? connection->deadLinkLimitMs : -1;
 }
 
 bool NetSetSendBuffer(Socket socket, int /*bytes*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return Find(socket) != nullptr;
 }
 
 bool NetSetReceiveBuffer(Socket socket, int /*bytes*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return Find(socket) != nullptr;
 }
 
 bool NetSendWithoutDelay(Socket socket) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return Find(socket) != nullptr;
 }
 
-int NetWait(NetWaitItem* items, int count, int /*timeoutMs*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    for (int i = 0; i < count; ++i) {
-        const Connection* connection = Find(items[i].socket);
-        if (connection == nullptr || connection->closedHere) {
+int NetWait(NetWaitItem* items, int count, int timeoutMs) {
+    std::chrono::milliseconds passed{0};
+    std::function<void(std::chrono::milliseconds)> report;
+    int ready = 0;
+    {
+        const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+        if (std::any_of(items, items + count, [](const NetWaitItem& item) { return !Waitable(item); })) {
             return -1;
         }
+        Advance();
+        ready = MarkReady(items, count);
+        const std::chrono::milliseconds start = ScriptTimeLocked();
+        const std::chrono::milliseconds end = start + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        // Each turn lets at least one datagram arrive, so the turns end.
+        while (ready == 0) {
+            const std::optional<std::chrono::milliseconds> next = NextDatagramTimeLocked();
+            if (!next || *next > end) {
+                PassScriptTimeLocked(end);
+                break;
+            }
+            PassScriptTimeLocked(*next);
+            ready = MarkReady(items, count);
+        }
+        passed = ScriptTimeLocked() - start;
+        report = WaitPassesLocked();
     }
-    Advance();
-    int ready = 0;
-    for (int i = 0; i < count; ++i) {
-        const Connection& connection = *Find(items[i].socket);
-        items[i].readable = items[i].read && IsReadable(connection);
-        items[i].writable = items[i].write && !connection.reset && connection.sendRoom > 0;
-        ready += items[i].readable || items[i].writable ? 1 : 0;
+    if (passed.count() > 0 && report) {
+        report(passed);
     }
     return ready;
 }
