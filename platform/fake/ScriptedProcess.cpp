@@ -10,6 +10,7 @@ struct ScriptedProcessState {
     std::mutex lock;
     std::condition_variable ended;
     std::optional<int> status; // of the first EndProcessNow since the reset
+    int ends = 0;              // EndProcessNow calls since the reset
     bool newRunStarts = true;
     int newRuns = 0;
 };
@@ -26,6 +27,7 @@ void ScriptedProcessReset() {
     ScriptedProcessState& state = State();
     const std::lock_guard<std::mutex> hold(state.lock);
     state.status.reset();
+    state.ends = 0;
     state.newRunStarts = true;
     state.newRuns = 0;
 }
@@ -42,10 +44,10 @@ int ScriptedNewRuns() {
     return state.newRuns;
 }
 
-bool ScriptedProcessEnded(std::chrono::milliseconds limit, int& status) {
+bool ScriptedProcessEnded(std::chrono::milliseconds limit, int& status, int calls) {
     ScriptedProcessState& state = State();
     std::unique_lock<std::mutex> hold(state.lock);
-    if (!state.ended.wait_for(hold, limit, [&state] { return state.status.has_value(); })) {
+    if (!state.ended.wait_for(hold, limit, [&state, calls] { return state.ends >= calls; })) {
         return false;
     }
     status = *state.status;
@@ -58,6 +60,7 @@ void EndProcessNow(int status) {
     if (!state.status) {
         state.status = status;
     }
+    ++state.ends;
     state.ended.notify_all();
     // The process "has ended" for this thread: it waits for a wake-up that never comes. The loop
     // only guards against spurious wake-ups; it has no end, as the call has none.

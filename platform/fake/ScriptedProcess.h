@@ -25,6 +25,7 @@ void ScriptedNewRunStarts(bool starts);
 // How many times StartNewRun was called since the reset.
 int ScriptedNewRuns();
 
-// Waits at most `limit` until an EndProcessNow has been called since the reset; true with the
-// status of the first one, false when none came within the limit.
-bool ScriptedProcessEnded(std::chrono::milliseconds limit, int& status);
+// Waits at most `limit` until EndProcessNow has been called `calls` times since the reset; true
+// with the status of the first call (the one the process ends with), false when they did not all
+// come within the limit.
+bool ScriptedProcessEnded(std::chrono::milliseconds limit, int& status, int calls = 1);
