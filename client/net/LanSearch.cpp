@@ -95,7 +95,9 @@ LanSearchStatus AwaitReplies(Socket socket, LanServer& server, Clock& clock,
         if (keepWaiting && !keepWaiting()) {
             return LanSearchStatus::STOPPED;
         }
-        if (!choice.HasServer() && clock.Now() >= nextQuery) {
+        // No query at the limit itself: its answers would come after the search has ended.
+        const Clock::TimePoint later = clock.Now();
+        if (!choice.HasServer() && later >= nextQuery && later < deadline) {
             SendQueries(socket);
             nextQuery += LAN_SEARCH_RESEND;
         }
