@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -41,6 +42,7 @@ struct OpenedSocket {
 struct ScriptedNet {
     std::vector<Arrival> script;
     std::size_t next = 0;
+    ScriptEnd end = ScriptEnd::PEERS_CLOSE;
     std::deque<Connection> connections; // grows at its end, so references to it stay valid
     int accepted = 0;                   // connections made so far, by accept or connect
     std::intptr_t nextOpenHandle = 1;
@@ -110,7 +112,14 @@ bool Advance() {
 }
 
 bool HasEnded(const Connection& connection) {
-    return connection.peerClosed || connection.reset || ScriptOver();
+    return connection.peerClosed || connection.reset ||
+           (ScriptOver() && net.end == ScriptEnd::PEERS_CLOSE);
+}
+
+// Wakes the receives that wait for the script to go on.
+std::condition_variable& ScriptMoved() {
+    static auto* moved = new std::condition_variable; // never destroyed, as the lock
+    return *moved;
 }
 
 bool IsReadable(const Connection& connection) {
@@ -160,11 +169,18 @@ std::mutex& ScriptedNetLock() {
     return *lock;
 }
 
-void ScriptedNetReset(std::vector<Arrival> script) {
+void ScriptedNetReset(std::vector<Arrival> script, ScriptEnd end) {
     const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     net = ScriptedNet{};
     net.script = std::move(script);
+    net.end = end;
     ResetDatagramsLocked();
+}
+
+void ScriptedArrive(Arrival arrival) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    net.script.push_back(std::move(arrival));
+    ScriptMoved().notify_all();
 }
 
 Socket ScriptedConnection(int index) {
@@ -281,37 +297,65 @@ bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port) {
     return NetParseIpv4(ipv4Text, address) && NetConnectIpv4(socket, address, port);
 }
 
+// Dotted decimal as inet_addr reads it: one to four parts, the last of which fills the bytes that
+// are left ("127.1" is 127.0.0.1).
 bool NetParseIpv4(const char* text, Ipv4Address& address) {
     if (text == nullptr) {
         return false;
     }
-    Ipv4Address parsed;
+    std::uint32_t parts[4] = {};
+    int count = 0;
     const char* at = text;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0 && *at++ != '.') {
+    for (; count < 4; ++count) {
+        if (count > 0 && *at++ != '.') {
             return false;
         }
-        int value = 0;
+        std::uint64_t value = 0;
         int digits = 0;
-        for (; *at >= '0' && *at <= '9' && digits < 4; ++at, ++digits) {
-            value = value * 10 + (*at - '0');
+        for (; *at >= '0' && *at <= '9' && digits < 11; ++at, ++digits) {
+            value = value * 10 + static_cast<std::uint64_t>(*at - '0');
         }
-        if (digits == 0 || value > 255) {
+        if (digits == 0 || value > 0xFFFFFFFFu) {
             return false;
         }
-        parsed.bytes[part] = static_cast<std::uint8_t>(value);
+        parts[count] = static_cast<std::uint32_t>(value);
+        if (*at != '.') {
+            ++count;
+            break;
+        }
     }
-    const bool broadcast = std::all_of(std::begin(parsed.bytes), std::end(parsed.bytes),
-                                       [](std::uint8_t byte) { return byte == 255; });
-    if (*at != '\0' || broadcast) {
+    if (*at != '\0') {
         return false;
     }
-    address = parsed;
+    // Every part but the last is one byte; the last fills the rest.
+    const int lastBits = 8 * (4 - (count - 1));
+    std::uint32_t whole = 0;
+    for (int i = 0; i < count - 1; ++i) {
+        if (parts[i] > 255) {
+            return false;
+        }
+        whole |= parts[i] << (24 - 8 * i);
+    }
+    if (lastBits < 32 && parts[count - 1] >= (std::uint32_t{1} << lastBits)) {
+        return false;
+    }
+    whole |= parts[count - 1];
+    if (whole == 0xFFFFFFFFu) {
+        return false; // inet_addr's failure value
+    }
+    for (int i = 0; i < 4; ++i) {
+        address.bytes[i] = static_cast<std::uint8_t>(whole >> (24 - 8 * i));
+    }
     return true;
 }
 
-bool NetLookupIpv4(const char* /*host*/, Ipv4Address& /*address*/) {
-    return false; // no name is known
+// No resolver: address text is converted, and the one name that every hosts file holds is known.
+bool NetLookupIpv4(const char* host, Ipv4Address& address) {
+    if (host != nullptr && std::strcmp(host, "localhost") == 0) {
+        address = Ipv4Address{{127, 0, 0, 1}};
+        return true;
+    }
+    return NetParseIpv4(host, address);
 }
 
 bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
@@ -342,14 +386,19 @@ std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
 }
 
 std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    std::unique_lock<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere) {
         return -1;
     }
-    while (!IsReadable(*connection) && Advance()) {
+    // Once the script is over with its peers open, the receive blocks until ScriptedArrive or a
+    // shutdown from another thread moves it, as a real one blocks.
+    while (!IsReadable(*connection) && !connection->closedHere) {
+        if (!Advance()) {
+            ScriptMoved().wait(hold);
+        }
     }
-    if (connection->reset) {
+    if (connection->reset || connection->closedHere) {
         return -1;
     }
     const std::size_t count = std::min(size, connection->Waiting());
@@ -364,6 +413,7 @@ void NetShutdown(Socket socket) {
     const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (Connection* connection = Find(socket)) {
         connection->closedHere = true;
+        ScriptMoved().notify_all();
     }
 }
 

@@ -21,8 +21,8 @@
 // script, which is always there. Everything the program sends on a connection is kept for the
 // caller to check. A connection takes every byte sent to it at once, unless ScriptedSendRoom
 // limits what NetSendNow may take (a peer that reads slowly); NetSend always takes everything.
-// NetParseIpv4 takes the four-part dotted form only, and no name is ever found. Every call holds
-// one lock, so that a program's threads may share it.
+// NetParseIpv4 converts as the real ones; NetLookupIpv4 asks no resolver: it converts address text
+// and knows "localhost" alone. Every call holds one lock, so that a program's threads may share it.
 
 #include "platform/Socket.h"
 
@@ -45,9 +45,19 @@ struct Arrival {
     std::vector<std::uint8_t> bytes; // BYTES only
 };
 
+// What the peers do once every arrival of the script has happened.
+enum class ScriptEnd {
+    PEERS_CLOSE,     // every peer counts as having closed its end
+    PEERS_STAY_OPEN, // the peers stay silent: waits pass their time, a NetRecv with nothing to read
+                     // blocks until ScriptedArrive (from another thread) or a shutdown moves it
+};
+
 // Forgets every socket (and what was sent on it), datagram sockets and their script too, and starts
 // the script from its first arrival.
-void ScriptedNetReset(std::vector<Arrival> script);
+void ScriptedNetReset(std::vector<Arrival> script, ScriptEnd end = ScriptEnd::PEERS_CLOSE);
+
+// Adds an arrival at the end of the script: a test that plays the peers step by step.
+void ScriptedArrive(Arrival arrival);
 
 // The socket of connection `index`, made now if no accept has made it yet.
 Socket ScriptedConnection(int index);
