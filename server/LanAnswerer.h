@@ -19,10 +19,10 @@ class LanAnswerer {
     // `answererClock` must outlive the answerer.
     explicit LanAnswerer(Clock& answererClock) : clock(answererClock) {}
 
-    // The reply to the datagram that has arrived now (the clock's reading), while the server is in `state` and listens
-    // for players on TCP port `port`: true with `reply` filled when one is to be sent back to its
-    // sender, false when the datagram is no query or the rate is used up (the query is then
-    // dropped, not kept for later).
+    // The reply to the datagram that has arrived now (the clock's reading), while the server is in
+    // `state` and listens for players on TCP port `port`: true with `reply` filled when one is to
+    // be sent back to its sender, false when the datagram is no query or the rate is used up (the
+    // query is then dropped, not kept for later).
     bool Answer(std::span<const std::uint8_t> datagram, LanServerState state, std::uint16_t port,
                 LanReplyBytes& reply);
 

@@ -68,8 +68,9 @@ int IndexOf(Socket socket) {
 }
 
 bool PortHeld(std::uint16_t port) {
-    return std::any_of(datagrams.sockets.begin(), datagrams.sockets.end(),
-                       [port](const DatagramSocket& held) { return held.open && held.port == port; });
+    return std::any_of(
+        datagrams.sockets.begin(), datagrams.sockets.end(),
+        [port](const DatagramSocket& held) { return held.open && held.port == port; });
 }
 
 bool Bind(DatagramSocket& socket, std::uint16_t port) {
@@ -86,7 +87,8 @@ bool Bind(DatagramSocket& socket, std::uint16_t port) {
 }
 
 void Arrive(const DatagramArrival& arrival) {
-    if (arrival.socket < 0 || static_cast<std::size_t>(arrival.socket) >= datagrams.sockets.size()) {
+    if (arrival.socket < 0 ||
+        static_cast<std::size_t>(arrival.socket) >= datagrams.sockets.size()) {
         return;
     }
     DatagramSocket& socket = datagrams.sockets[static_cast<std::size_t>(arrival.socket)];
@@ -161,8 +163,9 @@ std::function<void(std::chrono::milliseconds)> WaitPassesLocked() {
 
 void ScriptedDatagrams(std::vector<DatagramArrival> arrivals) {
     const std::lock_guard<std::mutex> hold(ScriptedNetLock());
-    std::stable_sort(arrivals.begin(), arrivals.end(),
-                     [](const DatagramArrival& a, const DatagramArrival& b) { return a.at < b.at; });
+    std::stable_sort(
+        arrivals.begin(), arrivals.end(),
+        [](const DatagramArrival& a, const DatagramArrival& b) { return a.at < b.at; });
     datagrams.script = std::move(arrivals);
     datagrams.next = 0;
 }
@@ -258,8 +261,8 @@ std::ptrdiff_t NetRecvFromNow(Socket socket, void* data, std::size_t size, Ipv4A
 
 int NetBroadcastAddresses(Ipv4Address* addresses, int most) {
     const std::lock_guard<std::mutex> hold(ScriptedNetLock());
-    const int count = std::min({most, NET_BROADCAST_MAX,
-                                static_cast<int>(datagrams.broadcastAddresses.size())});
+    const int count =
+        std::min({most, NET_BROADCAST_MAX, static_cast<int>(datagrams.broadcastAddresses.size())});
     for (int i = 0; i < count; ++i) {
         addresses[i] = datagrams.broadcastAddresses[static_cast<std::size_t>(i)];
     }

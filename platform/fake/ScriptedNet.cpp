@@ -46,7 +46,7 @@ struct ScriptedNet {
     std::deque<Connection> connections; // grows at its end, so references to it stay valid
     int accepted = 0;                   // connections made so far, by accept or connect
     std::intptr_t nextOpenHandle = 1;
-    std::map<std::intptr_t, int> connected; // opened handle -> its connection, once connected
+    std::map<std::intptr_t, int> connected;       // opened handle -> its connection, once connected
     std::map<std::intptr_t, OpenedSocket> opened; // opened handles not connected nor closed
     std::uint16_t nextFreePort = SCRIPTED_FIRST_FREE_TCP_PORT;
     Ipv4Address connectAddress;
@@ -501,13 +501,15 @@ int NetWait(NetWaitItem* items, int count, int timeoutMs) {
     int ready = 0;
     {
         const std::lock_guard<std::mutex> hold(ScriptedNetLock());
-        if (std::any_of(items, items + count, [](const NetWaitItem& item) { return !Waitable(item); })) {
+        if (std::any_of(items, items + count,
+                        [](const NetWaitItem& item) { return !Waitable(item); })) {
             return -1;
         }
         Advance();
         ready = MarkReady(items, count);
         const std::chrono::milliseconds start = ScriptTimeLocked();
-        const std::chrono::milliseconds end = start + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        const std::chrono::milliseconds end =
+            start + std::chrono::milliseconds(std::max(timeoutMs, 0));
         // Each turn lets at least one datagram arrive, so the turns end.
         while (ready == 0) {
             const std::optional<std::chrono::milliseconds> next = NextDatagramTimeLocked();

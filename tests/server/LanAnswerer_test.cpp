@@ -37,8 +37,9 @@ TEST_P(LanAnswererRate, AnswersQueriesAtMostAtItsRate) {
         clock.Advance(arrival.at - passed);
         passed = arrival.at;
         LanReplyBytes reply{};
-        EXPECT_EQ(answerer.Answer(arrival.datagram, LanServerState::WAITS_FOR_PLAYER_1, 3003, reply),
-                  arrival.answered)
+        EXPECT_EQ(
+            answerer.Answer(arrival.datagram, LanServerState::WAITS_FOR_PLAYER_1, 3003, reply),
+            arrival.answered)
             << "datagram " << index << " at " << arrival.at.count() << " ms";
         ++index;
     }

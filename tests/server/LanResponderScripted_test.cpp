@@ -27,7 +27,8 @@ constexpr std::uint16_t TCP_PORT = 4000;
 constexpr milliseconds SLICE = 20ms;
 
 // `count` datagrams at `at`, from 10.0.0.first, 10.0.0.first+1, ... at port 50000.
-std::vector<DatagramArrival> From(milliseconds at, int first, int count, const Bytes& bytes = QUERY) {
+std::vector<DatagramArrival> From(milliseconds at, int first, int count,
+                                  const Bytes& bytes = QUERY) {
     std::vector<DatagramArrival> arrivals;
     for (int i = 0; i < count; ++i) {
         arrivals.push_back(DatagramArrival{
@@ -107,11 +108,13 @@ INSTANTIATE_TEST_SUITE_P(
                          From(400ms, 9, 1)}),
                  500ms,
                  {"0 1", "0 2", "0 3", "0 4", "0 5", "200 7", "400 9"}},
-        RateCase{"AQuietSecondGivesFiveAgain", Joined({From(0ms, 1, 5), From(1200ms, 11, 6)}),
+        RateCase{"AQuietSecondGivesFiveAgain",
+                 Joined({From(0ms, 1, 5), From(1200ms, 11, 6)}),
                  1300ms,
                  {"0 1", "0 2", "0 3", "0 4", "0 5", "1200 11", "1200 12", "1200 13", "1200 14",
                   "1200 15"}},
-        RateCase{"JunkUsesNoAnswer", Joined({From(0ms, 1, 20, Bytes{1, 2, 3}), From(0ms, 30, 5)}),
+        RateCase{"JunkUsesNoAnswer",
+                 Joined({From(0ms, 1, 20, Bytes{1, 2, 3}), From(0ms, 30, 5)}),
                  100ms,
                  {"0 30", "0 31", "0 32", "0 33", "0 34"}}),
     [](const ::testing::TestParamInfo<RateCase>& param) { return param.param.name; });

@@ -29,7 +29,10 @@ struct Linked {
     void (*function)(); // the fake's definition, taken so that the linker must find it
 };
 
-#define LINKED(function) Linked{#function, reinterpret_cast<void (*)()>(&(function))}
+#define LINKED(function)                                                                           \
+    Linked {                                                                                       \
+#function, reinterpret_cast < void (*)()>(&(function))                                     \
+    }
 
 const Linked LINKED_FUNCTIONS[] = {
     // Console.h
@@ -77,8 +80,7 @@ std::vector<std::filesystem::path> InterfaceHeaders() {
 // are indented), and its name is followed by its parameter list. Inline definitions and
 // static_asserts are the header's own.
 std::set<std::string> DeclaredFunctions(const std::filesystem::path& header) {
-    static const std::regex DECLARATION(
-        R"(^(?:\[\[\w+\]\]\s*)?[A-Za-z_][\w:<>]*\**\s+\**(\w+)\()");
+    static const std::regex DECLARATION(R"(^(?:\[\[\w+\]\]\s*)?[A-Za-z_][\w:<>]*\**\s+\**(\w+)\()");
     std::set<std::string> names;
     std::ifstream in(header);
     std::string line;
