@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -30,6 +31,7 @@ constexpr milliseconds SLICE = 20ms;
 std::vector<DatagramArrival> From(milliseconds at, int first, int count,
                                   const Bytes& bytes = QUERY) {
     std::vector<DatagramArrival> arrivals;
+    arrivals.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         arrivals.push_back(DatagramArrival{
             at, 0, Ipv4Address{{10, 0, 0, static_cast<std::uint8_t>(first + i)}}, 50000, bytes});

@@ -24,7 +24,7 @@ class ResetBeforeEachCase : public ::testing::EmptyTestEventListener {
 };
 
 // Registered before main runs the cases; GoogleTest owns the listener from then on.
-const bool registered = [] {
+const bool RESET_REGISTERED = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetBeforeEachCase);
     return true;
 }();
