@@ -62,8 +62,8 @@ enum class LanSearchStatus {
 // Searches as above, blocking for at most LAN_SEARCH_WAIT as `clock` measures it (RealClock in the
 // programs), and calls keepWaiting (when given) between slices of at most LAN_SEARCH_SLICE_MS: a
 // false answer ends the search at once. The slices are the sockets' waits; the limits are the
-// clock's readings, so the clock must move with those waits (the real clock does, and the scripted
-// sockets move a test's manual clock: platform/fake/ScriptedDatagram.h). Call after NetStartup. The interfaces' broadcast addresses are those of
-// NetBroadcastAddresses, or 255.255.255.255 when it lists none.
+// clock's readings, so the clock must move with those waits (the real clock does; a test's manual
+// clock is moved by the fake sockets' waits). Call after NetStartup. The interfaces' broadcast
+// addresses are those of NetBroadcastAddresses, or 255.255.255.255 when it lists none.
 LanSearchStatus SearchLan(LanServer& server, Clock& clock,
                           const std::function<bool()>& keepWaiting);
