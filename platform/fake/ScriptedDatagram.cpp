@@ -86,6 +86,17 @@ bool Bind(DatagramSocket& socket, std::uint16_t port) {
     return true;
 }
 
+// What the machine itself hears: the datagram goes to the program's own socket bound at the port,
+// if there is one.
+void DeliverToOwn(std::uint16_t port, Received datagram) {
+    for (DatagramSocket& socket : datagrams.sockets) {
+        if (socket.open && socket.port == port) {
+            socket.waiting.push_back(std::move(datagram));
+            return;
+        }
+    }
+}
+
 void Arrive(const DatagramArrival& arrival) {
     if (arrival.socket < 0 ||
         static_cast<std::size_t>(arrival.socket) >= datagrams.sockets.size()) {
@@ -230,8 +241,12 @@ bool NetSendTo(Socket socket, const void* data, std::size_t size, Ipv4Address ad
         Bind(*found, 0);
     }
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    datagrams.sent.push_back(SentDatagram{datagrams.now, IndexOf(socket), address, port,
-                                          std::vector<std::uint8_t>(bytes, bytes + size)});
+    std::vector<std::uint8_t> datagram(bytes, bytes + size);
+    if (address.bytes[0] == 127 || IsBroadcast(address)) {
+        DeliverToOwn(port, Received{Ipv4Address{{127, 0, 0, 1}}, found->port, datagram});
+    }
+    datagrams.sent.push_back(
+        SentDatagram{datagrams.now, IndexOf(socket), address, port, std::move(datagram)});
     return true;
 }
 

@@ -11,9 +11,11 @@
 //
 // Datagram sockets are numbered 0, 1, ... in the order NetOpenUdp hands them out; a scripted
 // datagram names the socket it comes to, and is lost when that socket is not open and bound when
-// its time comes (as one that comes to a port nobody holds). Nothing the program sends reaches a
-// socket of its own: every NetSendTo is kept, with the script's time, for the test to check, and
-// the replies are the script's. Port 0 binds to a port from SCRIPTED_FIRST_FREE_PORT on; a port
+// its time comes (as one that comes to a port nobody holds). What the program sends to a loopback
+// address (127.x.x.x) or a broadcast address reaches its own socket bound at that port at once,
+// from 127.0.0.1, as the machine's own delivery does; the rest goes to the script's network, whose
+// replies are the script's. Every NetSendTo is kept, with the script's time, for the test to
+// check. Port 0 binds to a port from SCRIPTED_FIRST_FREE_PORT on; a port
 // that an open datagram socket holds is refused. A send to a broadcast address (255.255.255.255 or
 // one of ScriptedBroadcastAddresses) fails unless NetEnableBroadcast allowed it, as the systems'
 // sends do, and a send to an address of ScriptedUnreachable fails.
