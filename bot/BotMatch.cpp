@@ -27,7 +27,7 @@ constexpr std::chrono::seconds LINGER_TIME{1};
 
 enum class Opening { STARTED, CLOSED, FAILED };
 
-bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
+bool Connect(const BotOptions& options, Clock& clock, Socket& socket, std::string& problem) {
     std::string line;
     if (options.server) {
         line = *options.server;
@@ -39,7 +39,7 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
     // As the client's link: a server that vanished is noticed, and records go out at once.
     NetLimitDeadLink(socket, SERVER_DEAD_LINK_SECONDS);
     NetSendWithoutDelay(socket);
-    const DialOutcome outcome = DialServer(socket, line);
+    const DialOutcome outcome = DialServer(socket, line, clock);
     const std::string named = "'" + ShownServerLine(line) + "' (" +
                               (options.server ? "--server" : CONFIG_FILE_NAME) + ")";
     if (outcome.status == DialStatus::UNUSABLE_LINE) {
@@ -149,7 +149,7 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
     NetStartup();
     Socket socket;
     std::string problem;
-    if (!Connect(options, socket, problem)) {
+    if (!Connect(options, clock, socket, problem)) {
         complain(problem);
         NetClose(socket);
         NetCleanup();

@@ -9,6 +9,7 @@
 
 #include "fuzz/FuzzChecks.h"
 #include "server/LanAnswerer.h"
+#include "shared/ManualClock.h"
 
 #include <algorithm>
 #include <array>
@@ -44,26 +45,26 @@ void CheckReply(const LanReplyBytes& reply, std::span<const std::uint8_t> datagr
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> input(data, size);
-    LanAnswerer answerer;
-    const LanAnswerer::Clock::time_point start{std::chrono::hours(1)};
-    LanAnswerer::Clock::time_point now = start;
+    ManualClock clock;
+    LanAnswerer answerer(clock);
+    const Clock::TimePoint start = clock.Now();
     const LanServerState states[] = {LanServerState::WAITS_FOR_PLAYER_1,
                                      LanServerState::WAITS_FOR_PLAYER_2, LanServerState::FULL};
     int replies = 0;
     for (std::size_t at = 0, index = 0; at + 2 <= input.size(); ++index) {
-        now += std::chrono::milliseconds(input[at] * 4);
+        clock.Advance(std::chrono::milliseconds(input[at] * 4));
         const std::size_t length = std::min<std::size_t>(input[at + 1], input.size() - at - 2);
         const std::span<const std::uint8_t> datagram = input.subspan(at + 2, length);
         at += 2 + length;
         const LanServerState state = states[index % 3];
         const auto port = static_cast<std::uint16_t>(3003 + index);
         LanReplyBytes reply{};
-        if (answerer.Answer(datagram, state, port, now, reply)) {
+        if (answerer.Answer(datagram, state, port, reply)) {
             Check(IsQuery(datagram), "only the exact query is answered");
             CheckReply(reply, datagram, state, port);
             ++replies;
         }
-        const double seconds = std::chrono::duration<double>(now - start).count();
+        const double seconds = std::chrono::duration<double>(clock.Now() - start).count();
         Check(replies <= BURST + static_cast<int>(seconds * PER_SECOND + 1e-9),
               "at most 5 replies at once and 5 a second after that");
     }

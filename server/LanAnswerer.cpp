@@ -1,8 +1,9 @@
 #include "server/LanAnswerer.h"
 
 #include <algorithm>
+#include <chrono>
 
-void LanAnswerer::Refill(Clock::time_point now) {
+void LanAnswerer::Refill(Clock::TimePoint now) {
     if (!started) {
         started = true;
         refilled = now;
@@ -16,12 +17,12 @@ void LanAnswerer::Refill(Clock::time_point now) {
 }
 
 bool LanAnswerer::Answer(std::span<const std::uint8_t> datagram, LanServerState state,
-                         std::uint16_t port, Clock::time_point now, LanReplyBytes& reply) {
+                         std::uint16_t port, LanReplyBytes& reply) {
     // Anything else costs no token: a flood of junk cannot keep real queries from their answer.
     if (!IsLanQuery(datagram)) {
         return false;
     }
-    Refill(now);
+    Refill(clock.Now());
     if (tokens < 1.0) {
         return false;
     }

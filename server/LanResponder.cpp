@@ -41,7 +41,7 @@ void LanResponder::Serve(LanServerState state, std::uint16_t tcpPort) {
         LanReplyBytes reply{};
         if (length >= 0 && answerer.Answer(std::span<const std::uint8_t>(
                                                datagram.data(), static_cast<std::size_t>(length)),
-                                           state, tcpPort, LanAnswerer::Clock::now(), reply)) {
+                                           state, tcpPort, reply)) {
             // A lost reply is the searcher's to ask again for.
             NetSendTo(socket, reply.data(), reply.size(), sender, senderPort);
         }

@@ -2,12 +2,12 @@
 // The server's UDP port for clients that look for a server on their LAN: it takes the datagrams
 // that have come and sends the replies that LanAnswerer decides on. It runs on the server's one
 // thread, between its other waits: the relay puts Socket() into its NetWait and calls Serve when
-// it is readable.
+// it is readable. The answers' rate is kept on the clock the responder is given (the relay's).
 
 #include "platform/Socket.h"
 #include "server/LanAnswerer.h"
+#include "shared/Clock.h"
 
-#include <chrono>
 #include <cstdint>
 
 // Most datagrams one Serve takes: a flood cannot keep the server from its players, and what is
@@ -16,7 +16,8 @@ constexpr int LAN_SERVE_DATAGRAMS_MAX = 64;
 
 class LanResponder {
   public:
-    LanResponder() = default;
+    // `responderClock` must outlive the responder.
+    explicit LanResponder(Clock& responderClock) : answerer(responderClock) {}
     ~LanResponder(); // closes the socket
     LanResponder(const LanResponder&) = delete;
     LanResponder& operator=(const LanResponder&) = delete;

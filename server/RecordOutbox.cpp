@@ -1,6 +1,6 @@
 #include "server/RecordOutbox.h"
 
-void RecordOutbox::Post(const ZoneInfo& record, Clock::time_point now) {
+void RecordOutbox::Post(const ZoneInfo& record, Clock::TimePoint now) {
     if (closed) {
         return;
     }
@@ -17,7 +17,7 @@ void RecordOutbox::Post(const ZoneInfo& record, Clock::time_point now) {
     }
 }
 
-bool RecordOutbox::Flush(Socket socket, Clock::time_point now) {
+bool RecordOutbox::Flush(Socket socket, Clock::TimePoint now) {
     // At most the rest of the current record and then the next one: two rounds of sending.
     for (int round = 0; round < 2 && hasCurrent; ++round) {
         std::ptrdiff_t count = NetSendNow(socket, current.data() + sent, current.size() - sent);
@@ -41,8 +41,8 @@ bool RecordOutbox::Flush(Socket socket, Clock::time_point now) {
     return true;
 }
 
-RecordOutbox::Clock::duration RecordOutbox::StalledFor(Clock::time_point now) const {
-    return hasCurrent ? now - lastProgress : Clock::duration::zero();
+Clock::Duration RecordOutbox::StalledFor(Clock::TimePoint now) const {
+    return hasCurrent ? now - lastProgress : Clock::Duration::zero();
 }
 
 void RecordOutbox::Close() {

@@ -5,27 +5,27 @@
 // at most one record, the newest: a newer record replaces it, as each record is a whole snapshot.
 
 #include "platform/Socket.h"
+#include "shared/Clock.h"
 #include "shared/WireFormat.h"
 #include "shared/ZoneInfo.h"
 
-#include <chrono>
 #include <cstddef>
 
 class RecordOutbox {
   public:
-    using Clock = std::chrono::steady_clock;
+    // The times below are readings of the relay's clock (shared/Clock.h).
 
     // Queues the newest record for the player, replacing one that has not begun to go out.
-    void Post(const ZoneInfo& record, Clock::time_point now);
+    void Post(const ZoneInfo& record, Clock::TimePoint now);
 
     bool Pending() const { return hasCurrent; }
 
     // Sends what the socket takes now. False when a send failed: the outbox is then empty and
     // stays so (later Posts are dropped).
-    bool Flush(Socket socket, Clock::time_point now);
+    bool Flush(Socket socket, Clock::TimePoint now);
 
     // How long bytes have been waiting without the socket taking any; zero when none wait.
-    Clock::duration StalledFor(Clock::time_point now) const;
+    Clock::Duration StalledFor(Clock::TimePoint now) const;
 
     // Empties the outbox for good: the player has gone.
     void Close();
@@ -37,5 +37,5 @@ class RecordOutbox {
     ZoneInfoWire next{};
     bool hasNext = false;
     bool closed = false;
-    Clock::time_point lastProgress{};
+    Clock::TimePoint lastProgress{};
 };

@@ -61,7 +61,7 @@ int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
         return 1;
     }
     // The window is open already: a search on the LAN serves it, and closing it ends the client.
-    const ConnectStatus connected = ConnectToServer(PumpWaitingMessages);
+    const ConnectStatus connected = ConnectToServer(clock, PumpWaitingMessages);
     if (connected == ConnectStatus::STOPPED) {
         Shutdown(run);
         return 0;

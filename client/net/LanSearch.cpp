@@ -18,8 +18,6 @@ void LanChoice::Offer(Ipv4Address sender, const LanReply& reply) {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Sends the query to every broadcast address and to this machine's own loopback; false when it
 // went nowhere. The loopback cannot broadcast, so a server on this machine would go unfound on a
 // machine whose only interface is the loopback (a laptop off any network) without its own query.
@@ -62,20 +60,20 @@ void TakeReplies(Socket socket, LanChoice& choice) {
     }
 }
 
-int MillisecondsUntil(Clock::time_point from, Clock::time_point to) {
+int MillisecondsUntil(Clock::TimePoint from, Clock::TimePoint to) {
     return to <= from
                ? 0
                : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(to - from).count());
 }
 
-LanSearchStatus AwaitReplies(Socket socket, LanServer& server,
+LanSearchStatus AwaitReplies(Socket socket, LanServer& server, Clock& clock,
                              const std::function<bool()>& keepWaiting) {
-    const Clock::time_point start = Clock::now();
-    Clock::time_point deadline = start + LAN_SEARCH_WAIT;
-    Clock::time_point nextQuery = start + LAN_SEARCH_RESEND;
+    const Clock::TimePoint start = clock.Now();
+    Clock::TimePoint deadline = start + LAN_SEARCH_WAIT;
+    Clock::TimePoint nextQuery = start + LAN_SEARCH_RESEND;
     LanChoice choice;
     for (;;) {
-        const Clock::time_point now = Clock::now();
+        const Clock::TimePoint now = clock.Now();
         if (now >= deadline) {
             break;
         }
@@ -91,13 +89,15 @@ LanSearchStatus AwaitReplies(Socket socket, LanServer& server,
                 break;
             }
             if (!hadServer && choice.HasServer()) {
-                deadline = std::min(deadline, Clock::now() + LAN_SEARCH_SETTLE);
+                deadline = std::min(deadline, clock.Now() + LAN_SEARCH_SETTLE);
             }
         }
         if (keepWaiting && !keepWaiting()) {
             return LanSearchStatus::STOPPED;
         }
-        if (!choice.HasServer() && Clock::now() >= nextQuery) {
+        // No query at the limit itself: its answers would come after the search has ended.
+        const Clock::TimePoint later = clock.Now();
+        if (!choice.HasServer() && later >= nextQuery && later < deadline) {
             SendQueries(socket);
             nextQuery += LAN_SEARCH_RESEND;
         }
@@ -111,14 +111,15 @@ LanSearchStatus AwaitReplies(Socket socket, LanServer& server,
 
 } // namespace
 
-LanSearchStatus SearchLan(LanServer& server, const std::function<bool()>& keepWaiting) {
+LanSearchStatus SearchLan(LanServer& server, Clock& clock,
+                          const std::function<bool()>& keepWaiting) {
     Socket socket = NetOpenUdp();
     // Port 0: the replies come back to a port of this search's own.
     if (!NetBindUdp(socket, 0) || !NetEnableBroadcast(socket) || !SendQueries(socket)) {
         NetClose(socket);
         return LanSearchStatus::NONE_FOUND;
     }
-    const LanSearchStatus status = AwaitReplies(socket, server, keepWaiting);
+    const LanSearchStatus status = AwaitReplies(socket, server, clock, keepWaiting);
     NetClose(socket);
     return status;
 }

@@ -8,6 +8,7 @@
 // answer is taken.
 
 #include "platform/Socket.h"
+#include "shared/Clock.h"
 #include "shared/LanDiscovery.h"
 
 #include <chrono>
@@ -58,8 +59,11 @@ enum class LanSearchStatus {
     STOPPED,    // keepWaiting said to stop
 };
 
-// Searches as above, blocking for at most LAN_SEARCH_WAIT, and calls keepWaiting (when given)
-// between slices of at most LAN_SEARCH_SLICE_MS: a false answer ends the search at once. Call
-// after NetStartup. The interfaces' broadcast addresses are those of NetBroadcastAddresses, or
-// 255.255.255.255 when it lists none.
-LanSearchStatus SearchLan(LanServer& server, const std::function<bool()>& keepWaiting);
+// Searches as above, blocking for at most LAN_SEARCH_WAIT as `clock` measures it (RealClock in the
+// programs), and calls keepWaiting (when given) between slices of at most LAN_SEARCH_SLICE_MS: a
+// false answer ends the search at once. The slices are the sockets' waits; the limits are the
+// clock's readings, so the clock must move with those waits (the real clock does; a test's manual
+// clock is moved by the fake sockets' waits). Call after NetStartup. The interfaces' broadcast
+// addresses are those of NetBroadcastAddresses, or 255.255.255.255 when it lists none.
+LanSearchStatus SearchLan(LanServer& server, Clock& clock,
+                          const std::function<bool()>& keepWaiting);

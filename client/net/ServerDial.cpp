@@ -12,11 +12,11 @@ bool FindAddress(const ServerLine& server, Ipv4Address& address) {
                          : NetParseIpv4(server.host.c_str(), address);
 }
 
-DialOutcome DialFound(Socket socket, const std::function<bool()>& keepWaiting) {
+DialOutcome DialFound(Socket socket, Clock& clock, const std::function<bool()>& keepWaiting) {
     DialOutcome outcome;
     outcome.plain = false;
     LanServer found;
-    const LanSearchStatus searched = SearchLan(found, keepWaiting);
+    const LanSearchStatus searched = SearchLan(found, clock, keepWaiting);
     if (searched != LanSearchStatus::FOUND) {
         outcome.status =
             searched == LanSearchStatus::STOPPED ? DialStatus::STOPPED : DialStatus::NOT_FOUND;
@@ -30,7 +30,7 @@ DialOutcome DialFound(Socket socket, const std::function<bool()>& keepWaiting) {
 
 } // namespace
 
-DialOutcome DialServer(Socket socket, std::string_view line,
+DialOutcome DialServer(Socket socket, std::string_view line, Clock& clock,
                        const std::function<bool()>& keepWaiting) {
     DialOutcome outcome;
     ServerLine server;
@@ -41,7 +41,7 @@ DialOutcome DialServer(Socket socket, std::string_view line,
         return outcome;
     }
     if (server.isAuto) {
-        return DialFound(socket, keepWaiting);
+        return DialFound(socket, clock, keepWaiting);
     }
     outcome.plain = !server.isName && !server.hasPort;
     Ipv4Address address;

@@ -3,6 +3,7 @@
 // --server, in the forms of client/net/ServerAddress.h.
 
 #include "platform/Socket.h"
+#include "shared/Clock.h"
 
 #include <functional>
 #include <string>
@@ -29,7 +30,8 @@ struct DialOutcome {
 // Parses the line, looks its name up once, converts its address or searches the LAN for a
 // server (`auto`, client/net/LanSearch.h), and connects the socket to it. Blocks in the lookup
 // (the resolver, at most as long as the system lets it wait), in the search (at most
-// LAN_SEARCH_WAIT, calling keepWaiting, when given, between its slices) and in the connect. Call
-// after NetStartup, with a socket from NetOpenTcp; the socket stays the caller's, connected or not.
-DialOutcome DialServer(Socket socket, std::string_view line,
+// LAN_SEARCH_WAIT on `clock`, calling keepWaiting, when given, between its slices) and in the
+// connect. Call after NetStartup, with a socket from NetOpenTcp; the socket stays the caller's,
+// connected or not.
+DialOutcome DialServer(Socket socket, std::string_view line, Clock& clock,
                        const std::function<bool()>& keepWaiting = {});

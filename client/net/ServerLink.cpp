@@ -19,11 +19,11 @@ void ComplainAboutLine(const std::string& line, const std::string& problem) {
 
 } // namespace
 
-bool ConnectToServer() {
-    return ConnectToServer({}) == ConnectStatus::CONNECTED;
+bool ConnectToServer(Clock& clock) {
+    return ConnectToServer(clock, {}) == ConnectStatus::CONNECTED;
 }
 
-ConnectStatus ConnectToServer(const std::function<bool()>& keepWaiting) {
+ConnectStatus ConnectToServer(Clock& clock, const std::function<bool()>& keepWaiting) {
     // A failed start-up of the socket layer shows up as a failed connection below.
     NetStartup();
     std::string line;
@@ -35,7 +35,7 @@ ConnectStatus ConnectToServer(const std::function<bool()>& keepWaiting) {
     NetLimitDeadLink(serverSocket, SERVER_DEAD_LINK_SECONDS);
     // A moved piece goes out at once, not after the acknowledgement of the record before it.
     NetSendWithoutDelay(serverSocket);
-    const DialOutcome outcome = DialServer(serverSocket, line, keepWaiting);
+    const DialOutcome outcome = DialServer(serverSocket, line, clock, keepWaiting);
     if ((outcome.status == DialStatus::UNUSABLE_LINE || outcome.status == DialStatus::NOT_FOUND) &&
         !outcome.plain) {
         ComplainAboutLine(line, outcome.problem);

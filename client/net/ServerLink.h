@@ -7,6 +7,7 @@
 
 #include "client/net/ServerAddress.h"
 #include "platform/Socket.h"
+#include "shared/Clock.h"
 #include "shared/Protocol.h"
 
 #include <functional>
@@ -19,7 +20,8 @@ extern Socket serverSocket;
 // (shared/Protocol.h). False when Config.txt cannot be opened, when its line names no server, or
 // when the connection is refused or fails; the caller then ends the process with status 1. A line
 // with a name or a port that cannot be used also gets one message on standard error that names it.
-bool ConnectToServer();
+// A search on the LAN for a line that says `auto` is timed on `clock`.
+bool ConnectToServer(Clock& clock);
 
 enum class ConnectStatus {
     CONNECTED,
@@ -31,4 +33,4 @@ enum class ConnectStatus {
 // keepWaiting between its slices, so that the client's window is served while it runs, and a
 // false answer (the window was closed) ends it. A search that finds no server fails with one
 // message on standard error, as a line that cannot be used does.
-ConnectStatus ConnectToServer(const std::function<bool()>& keepWaiting);
+ConnectStatus ConnectToServer(Clock& clock, const std::function<bool()>& keepWaiting);

@@ -1,11 +1,17 @@
 #include "platform/fake/ScriptedNet.h"
 
+#include "platform/fake/ScriptedNetShared.h"
+
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -24,21 +30,30 @@ struct Connection {
     std::vector<std::uint8_t> sent;
     // What NetSendNow may still take.
     std::size_t sendRoom = std::numeric_limits<std::size_t>::max();
+    int deadLinkLimitMs = -1; // as NetLimitDeadLink set it
+};
+
+// A socket from NetOpenTcp that has not connected: a listener once bound and listening.
+struct OpenedSocket {
+    std::uint16_t port = 0; // 0 until bound
+    bool listening = false;
 };
 
 struct ScriptedNet {
     std::vector<Arrival> script;
     std::size_t next = 0;
+    ScriptEnd end = ScriptEnd::PEERS_CLOSE;
     std::deque<Connection> connections; // grows at its end, so references to it stay valid
     int accepted = 0;                   // connections made so far, by accept or connect
     std::intptr_t nextOpenHandle = 1;
-    std::map<std::intptr_t, int> connected; // opened handle -> its connection, once connected
+    std::map<std::intptr_t, int> connected;       // opened handle -> its connection, once connected
+    std::map<std::intptr_t, OpenedSocket> opened; // opened handles not connected nor closed
+    std::uint16_t nextFreePort = SCRIPTED_FIRST_FREE_TCP_PORT;
     Ipv4Address connectAddress;
     std::uint16_t connectPort = 0;
 };
 
 ScriptedNet net;
-std::mutex netLock;
 
 Connection& ConnectionAt(int index) {
     if (static_cast<std::size_t>(index) >= net.connections.size()) {
@@ -97,35 +112,104 @@ bool Advance() {
 }
 
 bool HasEnded(const Connection& connection) {
-    return connection.peerClosed || connection.reset || ScriptOver();
+    return connection.peerClosed || connection.reset ||
+           (ScriptOver() && net.end == ScriptEnd::PEERS_CLOSE);
+}
+
+// Wakes the receives that wait for the script to go on.
+std::condition_variable& ScriptMoved() {
+    static auto* moved = new std::condition_variable; // never destroyed, as the lock
+    return *moved;
 }
 
 bool IsReadable(const Connection& connection) {
     return connection.Waiting() > 0 || HasEnded(connection);
 }
 
+bool PortHeld(std::uint16_t port) {
+    return std::any_of(net.opened.begin(), net.opened.end(),
+                       [port](const auto& entry) { return entry.second.port == port; });
+}
+
+// The opened socket, or null for a connection, a closed or an unknown socket.
+OpenedSocket* FindOpened(Socket socket) {
+    const auto found = net.opened.find(socket.handle);
+    return found != net.opened.end() ? &found->second : nullptr;
+}
+
+// Whether the item's socket is one a wait may ask about.
+// As in the backends, an item that asks for nothing is passed over, whatever its socket.
+bool AsksForSomething(const NetWaitItem& item) {
+    return item.read || item.write;
+}
+
+bool Waitable(const NetWaitItem& item) {
+    if (!AsksForSomething(item)) {
+        return true;
+    }
+    const Connection* connection = Find(item.socket);
+    return (connection != nullptr && !connection->closedHere) ||
+           IsDatagramSocketLocked(item.socket);
+}
+
+// Fills in what each item finds now; the number of items ready.
+int MarkReady(NetWaitItem* items, int count) {
+    int ready = 0;
+    for (int i = 0; i < count; ++i) {
+        NetWaitItem& item = items[i];
+        item.readable = false;
+        item.writable = false;
+        if (!AsksForSomething(item)) {
+            continue;
+        }
+        if (const Connection* connection = Find(item.socket)) {
+            item.readable = item.read && IsReadable(*connection);
+            item.writable = item.write && !connection->reset && connection->sendRoom > 0;
+        } else {
+            item.readable = item.read && DatagramWaitingLocked(item.socket);
+            item.writable = item.write; // a datagram socket always takes a datagram
+        }
+        ready += item.readable || item.writable ? 1 : 0;
+    }
+    return ready;
+}
+
 } // namespace
 
-void ScriptedNetReset(std::vector<Arrival> script) {
-    const std::lock_guard<std::mutex> hold(netLock);
+std::mutex& ScriptedNetLock() {
+    // Never destroyed: a thread of the program may still call in while the process ends.
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+void ScriptedNetReset(std::vector<Arrival> script, ScriptEnd end) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     net = ScriptedNet{};
     net.script = std::move(script);
+    net.end = end;
+    ResetDatagramsLocked();
+}
+
+void ScriptedArrive(Arrival arrival) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    net.script.push_back(std::move(arrival));
+    ScriptMoved().notify_all();
 }
 
 Socket ScriptedConnection(int index) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return SocketOf(index);
 }
 
 bool ScriptedNetFinished() {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return ScriptOver() &&
            std::all_of(net.connections.begin(), net.connections.end(),
                        [](const Connection& connection) { return connection.Waiting() == 0; });
 }
 
 std::size_t ScriptedReceived(int index) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
         return 0;
     }
@@ -133,7 +217,7 @@ std::size_t ScriptedReceived(int index) {
 }
 
 std::vector<std::uint8_t> ScriptedSent(int index) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (index < 0 || static_cast<std::size_t>(index) >= net.connections.size()) {
         return {};
     }
@@ -141,17 +225,17 @@ std::vector<std::uint8_t> ScriptedSent(int index) {
 }
 
 void ScriptedSendRoom(int index, std::size_t bytes) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     ConnectionAt(index).sendRoom = bytes;
 }
 
 Ipv4Address ScriptedConnectAddress() {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return net.connectAddress;
 }
 
 std::uint16_t ScriptedConnectPort() {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return net.connectPort;
 }
 
@@ -162,21 +246,47 @@ bool NetStartup() {
 void NetCleanup() {}
 
 Socket NetOpenTcp() {
-    const std::lock_guard<std::mutex> hold(netLock);
-    return Socket{net.nextOpenHandle < CONNECTION_HANDLE_BASE ? net.nextOpenHandle++ : -1};
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    if (net.nextOpenHandle >= CONNECTION_HANDLE_BASE) {
+        return Socket{};
+    }
+    const Socket socket{net.nextOpenHandle++};
+    net.opened[socket.handle] = OpenedSocket{};
+    return socket;
 }
 
-bool NetBindAny(Socket socket, std::uint16_t /*port*/) {
-    return socket.IsValid();
+bool NetBindAny(Socket socket, std::uint16_t port) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    OpenedSocket* opened = FindOpened(socket);
+    if (opened == nullptr || opened->port != 0) {
+        return false;
+    }
+    if (port == 0) {
+        while (PortHeld(net.nextFreePort)) {
+            ++net.nextFreePort;
+        }
+        port = net.nextFreePort++;
+    } else if (PortHeld(port)) {
+        return false;
+    }
+    opened->port = port;
+    return true;
 }
 
 bool NetListen(Socket socket, int /*backlog*/) {
-    return socket.IsValid();
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    OpenedSocket* opened = FindOpened(socket);
+    if (opened == nullptr || opened->port == 0) {
+        return false;
+    }
+    opened->listening = true;
+    return true;
 }
 
 Socket NetAccept(Socket listener) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    if (!listener.IsValid() || Find(listener) != nullptr) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const OpenedSocket* opened = FindOpened(listener);
+    if (opened == nullptr || !opened->listening) {
         return Socket{};
     }
     return SocketOf(net.accepted++);
@@ -187,8 +297,12 @@ Socket NetAcceptNow(Socket listener) {
     return NetAccept(listener);
 }
 
-std::uint16_t NetLocalPort(Socket /*socket*/) {
-    return 0;
+std::uint16_t NetLocalPort(Socket socket) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    if (const OpenedSocket* opened = FindOpened(socket)) {
+        return opened->port;
+    }
+    return DatagramPortLocked(socket).value_or(0); // a connection's port is not scripted
 }
 
 bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port) {
@@ -196,45 +310,74 @@ bool NetConnect(Socket socket, const char* ipv4Text, std::uint16_t port) {
     return NetParseIpv4(ipv4Text, address) && NetConnectIpv4(socket, address, port);
 }
 
+// Dotted decimal as inet_addr reads it: one to four parts, the last of which fills the bytes that
+// are left ("127.1" is 127.0.0.1).
 bool NetParseIpv4(const char* text, Ipv4Address& address) {
     if (text == nullptr) {
         return false;
     }
-    Ipv4Address parsed;
+    std::uint32_t parts[4] = {};
+    int count = 0;
     const char* at = text;
-    for (int part = 0; part < 4; ++part) {
-        if (part > 0 && *at++ != '.') {
+    for (; count < 4; ++count) {
+        if (count > 0 && *at++ != '.') {
             return false;
         }
-        int value = 0;
+        std::uint64_t value = 0;
         int digits = 0;
-        for (; *at >= '0' && *at <= '9' && digits < 4; ++at, ++digits) {
-            value = value * 10 + (*at - '0');
+        for (; *at >= '0' && *at <= '9' && digits < 11; ++at, ++digits) {
+            value = value * 10 + static_cast<std::uint64_t>(*at - '0');
         }
-        if (digits == 0 || value > 255) {
+        if (digits == 0 || value > 0xFFFFFFFFu) {
             return false;
         }
-        parsed.bytes[part] = static_cast<std::uint8_t>(value);
+        parts[count] = static_cast<std::uint32_t>(value);
+        if (*at != '.') {
+            ++count;
+            break;
+        }
     }
-    const bool broadcast = std::all_of(std::begin(parsed.bytes), std::end(parsed.bytes),
-                                       [](std::uint8_t byte) { return byte == 255; });
-    if (*at != '\0' || broadcast) {
+    if (*at != '\0') {
         return false;
     }
-    address = parsed;
+    // Every part but the last is one byte; the last fills the rest.
+    const int lastBits = 8 * (4 - (count - 1));
+    std::uint32_t whole = 0;
+    for (int i = 0; i < count - 1; ++i) {
+        if (parts[i] > 255) {
+            return false;
+        }
+        whole |= parts[i] << (24 - 8 * i);
+    }
+    if (lastBits < 32 && parts[count - 1] >= (std::uint32_t{1} << lastBits)) {
+        return false;
+    }
+    whole |= parts[count - 1];
+    if (whole == 0xFFFFFFFFu) {
+        return false; // inet_addr's failure value
+    }
+    for (int i = 0; i < 4; ++i) {
+        address.bytes[i] = static_cast<std::uint8_t>(whole >> (24 - 8 * i));
+    }
     return true;
 }
 
-bool NetLookupIpv4(const char* /*host*/, Ipv4Address& /*address*/) {
-    return false; // no name is known
+// No resolver: address text is converted, and the one name that every hosts file holds is known.
+bool NetLookupIpv4(const char* host, Ipv4Address& address) {
+    if (host != nullptr && std::strcmp(host, "localhost") == 0) {
+        address = Ipv4Address{{127, 0, 0, 1}};
+        return true;
+    }
+    return NetParseIpv4(host, address);
 }
 
 bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    if (!socket.IsValid() || socket.handle >= CONNECTION_HANDLE_BASE ||
-        net.connected.count(socket.handle) > 0) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const OpenedSocket* opened = FindOpened(socket);
+    if (opened == nullptr || opened->listening) {
         return false;
     }
+    net.opened.erase(socket.handle);
     const int index = net.accepted++;
     ConnectionAt(index);
     net.connected[socket.handle] = index;
@@ -244,7 +387,7 @@ bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
 }
 
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset ||
         connection->sendShut) {
@@ -256,14 +399,19 @@ std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {
 }
 
 std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    std::unique_lock<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere) {
         return -1;
     }
-    while (!IsReadable(*connection) && Advance()) {
+    // Once the script is over with its peers open, the receive blocks until ScriptedArrive or a
+    // shutdown from another thread moves it, as a real one blocks.
+    while (!IsReadable(*connection) && !connection->closedHere) {
+        if (!Advance()) {
+            ScriptMoved().wait(hold);
+        }
     }
-    if (connection->reset) {
+    if (connection->reset || connection->closedHere) {
         return -1;
     }
     const std::size_t count = std::min(size, connection->Waiting());
@@ -274,43 +422,33 @@ std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
     return static_cast<std::ptrdiff_t>(count);
 }
 
-int NetSelectReadable(const Socket* sockets, int count, bool* readable, int /*timeoutMs*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    for (int i = 0; i < count; ++i) {
-        const Connection* connection = Find(sockets[i]);
-        if (connection == nullptr || connection->closedHere) {
-            return -1;
-        }
-    }
-    Advance();
-    int ready = 0;
-    for (int i = 0; i < count; ++i) {
-        readable[i] = IsReadable(*Find(sockets[i]));
-        ready += readable[i] ? 1 : 0;
-    }
-    return ready;
-}
-
 void NetShutdown(Socket socket) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (Connection* connection = Find(socket)) {
         connection->closedHere = true;
+        ScriptMoved().notify_all();
     }
 }
 
 void NetShutdownSend(Socket socket) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     if (Connection* connection = Find(socket)) {
         connection->sendShut = true;
     }
 }
 
 void NetClose(Socket socket) {
+    {
+        const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+        if (CloseDatagramLocked(socket) || net.opened.erase(socket.handle) > 0) {
+            return;
+        }
+    }
     NetShutdown(socket);
 }
 
 std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset ||
         connection->sendShut) {
@@ -325,7 +463,7 @@ std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {
 
 // Takes what has arrived without letting the script go on: only a wait or a blocking receive does.
 std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     Connection* connection = Find(socket);
     if (connection == nullptr || connection->closedHere || connection->reset) {
         return -1;
@@ -339,48 +477,67 @@ std::ptrdiff_t NetRecvNow(Socket socket, void* data, std::size_t size) {
     return static_cast<std::ptrdiff_t>(count);
 }
 
-bool NetLimitDeadLink(Socket socket, int /*limitSeconds*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    return Find(socket) != nullptr;
+bool NetLimitDeadLink(Socket socket, int limitSeconds) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    Connection* connection = Find(socket);
+    if (connection == nullptr) {
+        return false;
+    }
+    connection->deadLinkLimitMs = limitSeconds * 1000;
+    return true;
+}
+
+int NetDeadLinkLimitMs(Socket socket) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const Connection* connection = Find(socket);
+    return connection != nullptr ? connection->deadLinkLimitMs : -1;
 }
 
 bool NetSetSendBuffer(Socket socket, int /*bytes*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return Find(socket) != nullptr;
 }
 
 bool NetSetReceiveBuffer(Socket socket, int /*bytes*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return Find(socket) != nullptr;
 }
 
 bool NetSendWithoutDelay(Socket socket) {
-    const std::lock_guard<std::mutex> hold(netLock);
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     return Find(socket) != nullptr;
 }
 
-int NetWait(NetWaitItem* items, int count, int /*timeoutMs*/) {
-    const std::lock_guard<std::mutex> hold(netLock);
-    // As in the backends, an item that asks for nothing is passed over, whatever its socket.
-    const auto asks = [](const NetWaitItem& item) { return item.read || item.write; };
-    for (int i = 0; i < count; ++i) {
-        const Connection* connection = Find(items[i].socket);
-        if (asks(items[i]) && (connection == nullptr || connection->closedHere)) {
+int NetWait(NetWaitItem* items, int count, int timeoutMs) {
+    std::chrono::milliseconds passed{0};
+    std::function<void(std::chrono::milliseconds)> report;
+    int ready = 0;
+    {
+        const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+        if (std::any_of(items, items + count,
+                        [](const NetWaitItem& item) { return !Waitable(item); })) {
             return -1;
         }
-    }
-    Advance();
-    int ready = 0;
-    for (int i = 0; i < count; ++i) {
-        items[i].readable = false;
-        items[i].writable = false;
-        if (!asks(items[i])) {
-            continue;
+        Advance();
+        ready = MarkReady(items, count);
+        const std::chrono::milliseconds start = ScriptTimeLocked();
+        const std::chrono::milliseconds end =
+            start + std::chrono::milliseconds(std::max(timeoutMs, 0));
+        // Each turn lets at least one datagram arrive, so the turns end.
+        while (ready == 0) {
+            const std::optional<std::chrono::milliseconds> next = NextDatagramTimeLocked();
+            if (!next || *next > end) {
+                PassScriptTimeLocked(end);
+                break;
+            }
+            PassScriptTimeLocked(*next);
+            ready = MarkReady(items, count);
         }
-        const Connection& connection = *Find(items[i].socket);
-        items[i].readable = items[i].read && IsReadable(connection);
-        items[i].writable = items[i].write && !connection.reset && connection.sendRoom > 0;
-        ready += items[i].readable || items[i].writable ? 1 : 0;
+        passed = ScriptTimeLocked() - start;
+        report = WaitPassesLocked();
+    }
+    if (passed.count() > 0 && report) {
+        report(passed);
     }
     return ready;
 }

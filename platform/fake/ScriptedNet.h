@@ -3,27 +3,34 @@
 // program in place of the real backend, so that a script decides exactly which bytes each peer
 // sends, in which pieces and in which order, with no kernel socket and no waiting.
 //
-// Time is the script: a list of arrivals, each on one connection. Every NetSelectReadable call lets
-// the next arrival happen (as if it came during the wait), and so does a NetRecv that finds its
-// connection with nothing to read (as a blocking receive waits for the next arrival); NetWait does
-// the same, and NetRecvNow never lets the script go on. Bytes that
-// have arrived wait in the connection until they are received; a receive takes as many as are
-// waiting, up to the size it asks for, so the pieces the program sees are those of the script.
-// Once the script is over every peer counts as having closed its end.
+// Time is the script: a list of arrivals, each on one connection. Every wait (NetWait, and
+// NetSelectReadable, which is a NetWait as on the real backends) lets the next arrival happen (as
+// if it came during the wait), and so does a NetRecv that finds its connection with nothing to
+// read (as a blocking receive waits for the next arrival); NetRecvNow never lets the script go on.
+// Bytes that have arrived wait in the connection until they are received; a receive takes as many
+// as are waiting, up to the size it asks for, so the pieces the program sees are those of the
+// script. Once the script is over every peer counts as having closed its end. A wait that finds
+// nothing ready passes its time on the datagrams' clock (platform/fake/ScriptedDatagram.h).
 //
 // Connections are numbered 0, 1, ... in the order NetAccept hands them out or NetConnectIpv4 makes
-// them (every connect to a valid socket from NetOpenTcp succeeds); ScriptedConnection gives a
-// connection's socket directly to a program part that neither accepts nor connects. Everything the
-// program sends on a connection is kept for the caller to check. A connection takes every byte
-// sent to it at once, unless ScriptedSendRoom limits what NetSendNow may take (a peer that reads
-// slowly); NetSend always takes everything. NetParseIpv4 takes the four-part dotted form only, and
-// no name is ever found. Every call holds one lock, so that a program's threads may share it.
+// them (every connect of a socket from NetOpenTcp that does not listen succeeds: the peers are the
+// script's, never refused); ScriptedConnection gives a connection's socket directly to a program
+// part that neither accepts nor connects. A socket from NetOpenTcp binds as the real ones do: port
+// 0 to a free port from SCRIPTED_FIRST_FREE_TCP_PORT on, a port that another of its sockets holds
+// never, and only a bound socket listens; a listener's accept hands out the next connection of the
+// script, which is always there. Everything the program sends on a connection is kept for the
+// caller to check. A connection takes every byte sent to it at once, unless ScriptedSendRoom
+// limits what NetSendNow may take (a peer that reads slowly); NetSend always takes everything.
+// NetParseIpv4 converts as the real ones; NetLookupIpv4 asks no resolver: it converts address text
+// and knows "localhost" alone. Every call holds one lock, so that a program's threads may share it.
 
 #include "platform/Socket.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+constexpr std::uint16_t SCRIPTED_FIRST_FREE_TCP_PORT = 40000;
 
 enum class ArrivalKind {
     BYTES,   // the bytes arrive
@@ -38,8 +45,19 @@ struct Arrival {
     std::vector<std::uint8_t> bytes; // BYTES only
 };
 
-// Forgets every socket (and what was sent on it) and starts the script from its first arrival.
-void ScriptedNetReset(std::vector<Arrival> script);
+// What the peers do once every arrival of the script has happened.
+enum class ScriptEnd {
+    PEERS_CLOSE,     // every peer counts as having closed its end
+    PEERS_STAY_OPEN, // the peers stay silent: waits pass their time, a NetRecv with nothing to read
+                     // blocks until ScriptedArrive (from another thread) or a shutdown moves it
+};
+
+// Forgets every socket (and what was sent on it), datagram sockets and their script too, and starts
+// the script from its first arrival.
+void ScriptedNetReset(std::vector<Arrival> script, ScriptEnd end = ScriptEnd::PEERS_CLOSE);
+
+// Adds an arrival at the end of the script: a test that plays the peers step by step.
+void ScriptedArrive(Arrival arrival);
 
 // The socket of connection `index`, made now if no accept has made it yet.
 Socket ScriptedConnection(int index);

@@ -1,4 +1,5 @@
 #include "server/LanAnswerer.h"
+#include "shared/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
-using Clock = LanAnswerer::Clock;
 
 const Bytes QUERY = {'T', 'W', 'Q', 'U', 'E', 'R', 'Y', 1};
-const Clock::time_point START = Clock::time_point{} + 1000s;
 
-// Whether each datagram, at its time after START, is answered.
+// Whether each datagram, at its time after the first, is answered.
 struct Arrival {
     std::chrono::milliseconds at;
     Bytes datagram;
@@ -30,13 +29,17 @@ struct RateCase {
 class LanAnswererRate : public ::testing::TestWithParam<RateCase> {};
 
 TEST_P(LanAnswererRate, AnswersQueriesAtMostAtItsRate) {
-    LanAnswerer answerer;
+    ManualClock clock;
+    LanAnswerer answerer(clock);
+    std::chrono::milliseconds passed{0};
     int index = 0;
     for (const Arrival& arrival : GetParam().arrivals) {
+        clock.Advance(arrival.at - passed);
+        passed = arrival.at;
         LanReplyBytes reply{};
-        EXPECT_EQ(answerer.Answer(arrival.datagram, LanServerState::WAITS_FOR_PLAYER_1, 3003,
-                                  START + arrival.at, reply),
-                  arrival.answered)
+        EXPECT_EQ(
+            answerer.Answer(arrival.datagram, LanServerState::WAITS_FOR_PLAYER_1, 3003, reply),
+            arrival.answered)
             << "datagram " << index << " at " << arrival.at.count() << " ms";
         ++index;
     }
@@ -77,11 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RateCase>& param) { return param.param.name; });
 
 TEST(LanAnswerer, RepliesWithTheStateAndPortItIsGiven) {
-    LanAnswerer answerer;
+    ManualClock clock;
+    LanAnswerer answerer(clock);
     LanReplyBytes reply{};
-    ASSERT_TRUE(answerer.Answer(QUERY, LanServerState::WAITS_FOR_PLAYER_2, 4000, START, reply));
+    ASSERT_TRUE(answerer.Answer(QUERY, LanServerState::WAITS_FOR_PLAYER_2, 4000, reply));
     EXPECT_EQ(Bytes(reply.begin(), reply.end()), (Bytes{'T', 'W', 'A', 'N', 1, 2, 0xA0, 0x0F}));
-    ASSERT_TRUE(answerer.Answer(QUERY, LanServerState::FULL, 3003, START, reply));
+    ASSERT_TRUE(answerer.Answer(QUERY, LanServerState::FULL, 3003, reply));
     EXPECT_EQ(Bytes(reply.begin(), reply.end()), (Bytes{'T', 'W', 'A', 'N', 1, 3, 0xBB, 0x0B}));
 }
 

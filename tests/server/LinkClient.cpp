@@ -7,6 +7,7 @@
 #include "client/core/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
+#include "shared/Clock.h"
 #include "shared/MessageIo.h"
 
 #include <chrono>
@@ -22,7 +23,7 @@ constexpr int LIFETIME_OVER_STATUS = 3;
 } // namespace
 
 int main() {
-    if (!ConnectToServer()) {
+    if (!ConnectToServer(RealClock())) {
         return OPENING_FAILED_STATUS;
     }
     std::int8_t speed = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/fake/ScriptedNet.h"
 #include "server/RecordOutbox.h"
+#include "shared/Clock.h"
 #include "shared/WireFormat.h"
 #include "tests/support/NetTestKit.h"
 
@@ -15,7 +16,6 @@
 namespace {
 
 using std::chrono::seconds;
-using Clock = RecordOutbox::Clock;
 
 class RecordOutboxTest : public ::testing::Test {
   protected:
@@ -31,7 +31,7 @@ class RecordOutboxTest : public ::testing::Test {
 
     Socket socket;
     RecordOutbox outbox;
-    const Clock::time_point start{};
+    const Clock::TimePoint start{};
 };
 
 TEST_F(RecordOutboxTest, ARecordGoesOutInThePiecesTheSocketTakes) {
@@ -74,7 +74,7 @@ TEST_F(RecordOutboxTest, ARecordThatHasBegunIsFinishedAndOnlyTheNewestWaitsBehin
 }
 
 TEST_F(RecordOutboxTest, TheStallTimeRunsFromTheLastByteTheSocketTook) {
-    EXPECT_EQ(outbox.StalledFor(start + seconds(5)), Clock::duration::zero()) << "nothing waits";
+    EXPECT_EQ(outbox.StalledFor(start + seconds(5)), Clock::Duration::zero()) << "nothing waits";
     ScriptedSendRoom(0, 0);
     outbox.Post(MakePatternRecord(1), start);
     ASSERT_TRUE(outbox.Flush(socket, start + seconds(1)));
@@ -95,7 +95,7 @@ TEST_F(RecordOutboxTest, TheStallTimeRunsFromTheLastByteTheSocketTook) {
     ScriptedSendRoom(0, 100000);
     ASSERT_TRUE(outbox.Flush(socket, start + seconds(11)));
     EXPECT_FALSE(outbox.Pending());
-    EXPECT_EQ(outbox.StalledFor(start + seconds(30)), Clock::duration::zero());
+    EXPECT_EQ(outbox.StalledFor(start + seconds(30)), Clock::Duration::zero());
 }
 
 TEST_F(RecordOutboxTest, AFailedSendEmptiesTheOutboxForGood) {
@@ -107,7 +107,7 @@ TEST_F(RecordOutboxTest, AFailedSendEmptiesTheOutboxForGood) {
     EXPECT_FALSE(outbox.Pending());
     outbox.Post(MakePatternRecord(2), start);
     EXPECT_FALSE(outbox.Pending()) << "later posts are dropped";
-    EXPECT_EQ(outbox.StalledFor(start + seconds(60)), Clock::duration::zero());
+    EXPECT_EQ(outbox.StalledFor(start + seconds(60)), Clock::Duration::zero());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/Datagram.h"
 #include "platform/Socket.h"
+#include "shared/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -109,7 +110,7 @@ TEST(LanSearch, FindsAServerOnTheOwnMachineWithNoOtherInterface) {
     bool answered = false;
     std::thread server([&] { answered = AnswerOneQuery(answerer); });
     LanServer found{};
-    const LanSearchStatus status = SearchLan(found, nullptr);
+    const LanSearchStatus status = SearchLan(found, RealClock(), nullptr);
     server.join();
     NetClose(answerer);
     EXPECT_TRUE(answered);

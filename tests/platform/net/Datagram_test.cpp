@@ -1,7 +1,8 @@
-// The contract of platform/Datagram.h on the backend of this build (BSD sockets natively, Winsock 2
-// in the Windows build under wine). The test runs in a network namespace of its own with one
-// broadcast-capable interface that its launcher adds (with_lan_interface.sh), whose broadcast
-// address comes in GAME_TEST_BROADCAST. Every wait has a time limit.
+// The contract of platform/Datagram.h on the backend that the test program links: the real one of
+// this build (BSD sockets natively, Winsock 2 in the Windows build under wine), in a network
+// namespace of its own with one broadcast-capable interface that its launcher adds
+// (with_lan_interface.sh), and the fake backend's scripted datagrams (ScriptedLan.cpp). The
+// broadcast address comes in GAME_TEST_BROADCAST. Every wait has a time limit.
 
 #include "platform/Datagram.h"
 

@@ -1,7 +1,10 @@
-// The contract of platform/Socket.h on the backend of this build (BSD sockets natively, Winsock 2
-// in the Windows build under wine), on 127.0.0.1 only. Every wait has a time limit.
+// The contract of platform/Socket.h on the backend that the test program links: the real one of
+// this build (BSD sockets natively, Winsock 2 in the Windows build under wine), on 127.0.0.1 only,
+// and the scripted sockets of the fake backend, which stand for it in the other tests. The other
+// end of a connection is ContractPeer.h's. Every wait has a time limit.
 
 #include "platform/Socket.h"
+#include "tests/platform/net/ContractPeer.h"
 #include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +57,9 @@ TEST(SocketListen, ASecondListenerNeverTakesAPortThatIsHeld) {
 }
 
 TEST(SocketListen, APortIsBoundAgainAtOnceAfterItsListenerHasEnded) {
+    if (const char* cannot = CannotGive(ContractNeed::TCP_STACK)) {
+        GTEST_SKIP() << cannot;
+    }
     std::uint16_t port = 0;
     {
         Listener ended;
@@ -180,6 +186,9 @@ TEST(SocketConnectIpv4, ConnectsToTheAddressAtThePort) {
 }
 
 TEST(SocketConnect, ARefusedConnectionFails) {
+    if (const char* cannot = CannotGive(ContractNeed::REFUSING_PEER)) {
+        GTEST_SKIP() << cannot;
+    }
     std::uint16_t freePort = 0;
     {
         Listener closed;
@@ -192,89 +201,91 @@ TEST(SocketConnect, ARefusedConnectionFails) {
 }
 
 TEST(SocketSelect, TellsWhichSocketHasDataAndWhichConnectionEnded) {
-    std::optional<LoopbackPair> quiet = OpenLoopbackPair();
-    std::optional<LoopbackPair> busy = OpenLoopbackPair();
+    std::optional<ContractLink> quiet = OpenContractLink();
+    std::optional<ContractLink> busy = OpenContractLink();
     ASSERT_TRUE(quiet && busy);
-    const std::array<Socket, 2> sockets{quiet->receiver, busy->receiver};
+    const std::array<Socket, 2> sockets{quiet->local, busy->local};
     bool readable[2] = {true, true};
     EXPECT_EQ(NetSelectReadable(sockets.data(), 2, readable, 0), 0);
     EXPECT_FALSE(readable[0] || readable[1]);
 
-    const std::uint8_t byte = 7;
-    ASSERT_EQ(NetSend(busy->sender, &byte, 1), 1);
+    const std::array<std::uint8_t, 1> byte{7};
+    ASSERT_TRUE(PeerSends(*busy, byte));
     EXPECT_EQ(NetSelectReadable(sockets.data(), 2, readable, RECEIVE_LIMIT_MS), 1);
     EXPECT_FALSE(readable[0]);
     EXPECT_TRUE(readable[1]);
 
-    NetClose(quiet->sender);
+    PeerCloses(*quiet);
     std::uint8_t received = 0;
-    ASSERT_EQ(NetRecv(busy->receiver, &received, 1), 1);
+    ASSERT_EQ(NetRecv(busy->local, &received, 1), 1);
     EXPECT_EQ(NetSelectReadable(sockets.data(), 2, readable, RECEIVE_LIMIT_MS), 1);
     EXPECT_TRUE(readable[0]) << "an ended connection counts as readable";
     EXPECT_FALSE(readable[1]);
-    EXPECT_EQ(NetRecv(quiet->receiver, &received, 1), 0);
+    EXPECT_EQ(NetRecv(quiet->local, &received, 1), 0);
 
-    NetClose(quiet->receiver);
-    CloseLoopbackPair(*busy);
+    CloseContractLink(*quiet);
+    CloseContractLink(*busy);
 }
 
 TEST(SocketSelect, WithNoSocketsItWaitsForTheTime) {
-    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds start = WaitTime();
     EXPECT_EQ(NetSelectReadable(nullptr, 0, nullptr, 50), 0);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 40ms);
+    EXPECT_GE(WaitTime() - start, 40ms);
 }
 
 TEST(SocketShutdown, EndsAReceiveBlockedInAnotherThreadAndLaterCallsFail) {
-    std::optional<LoopbackPair> pair = OpenLoopbackPair();
-    ASSERT_TRUE(pair);
+    std::optional<ContractLink> link = OpenContractLink();
+    ASSERT_TRUE(link);
     std::promise<std::ptrdiff_t> result;
     std::future<std::ptrdiff_t> blocked = result.get_future();
     std::thread receiver([&] {
         std::uint8_t byte = 0;
-        result.set_value(NetRecv(pair->receiver, &byte, 1));
+        result.set_value(NetRecv(link->local, &byte, 1));
     });
     std::this_thread::sleep_for(100ms);
-    NetShutdown(pair->receiver);
+    NetShutdown(link->local);
     const bool woke =
         blocked.wait_for(std::chrono::milliseconds(RECEIVE_LIMIT_MS)) == std::future_status::ready;
     EXPECT_TRUE(woke);
     if (!woke) {
         // Ending the connection from the other side lets the thread end, so the test can.
-        NetClose(pair->sender);
-        pair->sender = Socket{};
+        PeerCloses(*link);
     }
     receiver.join();
     EXPECT_LE(blocked.get(), 0);
 
-    EXPECT_TRUE(pair->receiver.IsValid());
+    EXPECT_TRUE(link->local.IsValid());
     const std::uint8_t byte = 1;
-    EXPECT_EQ(NetSend(pair->receiver, &byte, 1), -1);
+    EXPECT_EQ(NetSend(link->local, &byte, 1), -1);
     std::uint8_t received = 0;
-    EXPECT_LE(NetRecv(pair->receiver, &received, 1), 0);
-    CloseLoopbackPair(*pair);
+    EXPECT_LE(NetRecv(link->local, &received, 1), 0);
+    CloseContractLink(*link);
 }
 
 TEST(SocketWithoutWaiting, ReceiveTellsNothingWaitingThenDataThenTheEnd) {
-    std::optional<LoopbackPair> pair = OpenLoopbackPair();
-    ASSERT_TRUE(pair.has_value());
+    std::optional<ContractLink> link = OpenContractLink();
+    ASSERT_TRUE(link.has_value());
     std::array<std::uint8_t, 8> bytes{};
-    EXPECT_EQ(NetRecvNow(pair->receiver, bytes.data(), bytes.size()), NET_NOTHING_WAITING);
+    EXPECT_EQ(NetRecvNow(link->local, bytes.data(), bytes.size()), NET_NOTHING_WAITING);
 
     const std::array<std::uint8_t, 3> sent{7, 8, 9};
-    ASSERT_EQ(NetSendNow(pair->sender, sent.data(), sent.size()), 3);
-    ASSERT_TRUE(ReadableWithin(pair->receiver, RECEIVE_LIMIT_MS));
-    EXPECT_EQ(NetRecvNow(pair->receiver, bytes.data(), bytes.size()), 3);
+    ASSERT_TRUE(PeerSendsNow(*link, sent));
+    ASSERT_TRUE(ReadableWithin(link->local, RECEIVE_LIMIT_MS));
+    EXPECT_EQ(NetRecvNow(link->local, bytes.data(), bytes.size()), 3);
     EXPECT_EQ(bytes[2], 9);
 
-    NetClose(pair->sender);
-    ASSERT_TRUE(ReadableWithin(pair->receiver, RECEIVE_LIMIT_MS));
-    EXPECT_EQ(NetRecvNow(pair->receiver, bytes.data(), bytes.size()), 0);
-    NetClose(pair->receiver);
+    PeerCloses(*link);
+    ASSERT_TRUE(ReadableWithin(link->local, RECEIVE_LIMIT_MS));
+    EXPECT_EQ(NetRecvNow(link->local, bytes.data(), bytes.size()), 0);
+    CloseContractLink(*link);
     EXPECT_EQ(NetRecvNow(Socket{}, bytes.data(), bytes.size()), -1);
     EXPECT_EQ(NetSendNow(Socket{}, bytes.data(), bytes.size()), -1);
 }
 
 TEST(SocketWithoutWaiting, SendTakesNothingOnceThePeerStopsReadingAndCanAgainWhenItHasRead) {
+    if (const char* cannot = CannotGive(ContractNeed::FULL_BUFFERS)) {
+        GTEST_SKIP() << cannot;
+    }
     std::optional<LoopbackPair> pair = OpenLoopbackPair();
     ASSERT_TRUE(pair.has_value());
     ASSERT_TRUE(NetSetSendBuffer(pair->sender, 8192));
@@ -311,17 +322,17 @@ TEST(SocketWithoutWaiting, SendTakesNothingOnceThePeerStopsReadingAndCanAgainWhe
 }
 
 TEST(SocketWait, WaitsOnlyForWhatEachItemAsks) {
-    std::optional<LoopbackPair> pair = OpenLoopbackPair();
-    ASSERT_TRUE(pair.has_value());
+    std::optional<ContractLink> link = OpenContractLink();
+    ASSERT_TRUE(link.has_value());
     const std::array<std::uint8_t, 1> sent{1};
-    ASSERT_EQ(NetSendNow(pair->sender, sent.data(), sent.size()), 1);
-    ASSERT_TRUE(ReadableWithin(pair->receiver, RECEIVE_LIMIT_MS));
+    ASSERT_TRUE(PeerSendsNow(*link, sent));
+    ASSERT_TRUE(ReadableWithin(link->local, RECEIVE_LIMIT_MS));
 
-    // The receiver has data but is asked only whether it can send; the sender asks nothing.
+    // The receiver has data but is asked only whether it can send; the other socket asks nothing.
     NetWaitItem items[2];
-    items[0].socket = pair->receiver;
+    items[0].socket = link->local;
     items[0].write = true;
-    items[1].socket = pair->sender;
+    items[1].socket = link->other;
     EXPECT_EQ(NetWait(items, 2, 0), 1);
     EXPECT_FALSE(items[0].readable);
     EXPECT_TRUE(items[0].writable);
@@ -337,7 +348,7 @@ TEST(SocketWait, WaitsOnlyForWhatEachItemAsks) {
     NetWaitItem invalid;
     invalid.read = true;
     EXPECT_EQ(NetWait(&invalid, 1, 0), -1);
-    CloseLoopbackPair(*pair);
+    CloseContractLink(*link);
 }
 
 // Whether the limit takes effect is shown where a link really dies (the server's dead-link tests);
@@ -345,24 +356,24 @@ TEST(SocketWait, WaitsOnlyForWhatEachItemAsks) {
 // unit, and a connection works as before, whatever else the stack accepted (wine refuses some
 // options).
 TEST(SocketDeadLink, AConnectionWithTheLimitWorksAsBeforeAndAnInvalidSocketIsRefused) {
-    std::optional<LoopbackPair> pair = OpenLoopbackPair();
-    ASSERT_TRUE(pair.has_value());
+    std::optional<ContractLink> link = OpenContractLink();
+    ASSERT_TRUE(link.has_value());
     // A stack that takes every option gives the limit back; one that refuses some (wine, which
     // holds no limit on unacknowledged data) gives none back.
-    const bool senderTook = NetLimitDeadLink(pair->sender, 20);
-    const bool receiverTook = NetLimitDeadLink(pair->receiver, 20);
-    EXPECT_EQ(NetDeadLinkLimitMs(pair->receiver), receiverTook ? 20000 : -1)
+    const bool otherTook = NetLimitDeadLink(link->other, 20);
+    const bool localTook = NetLimitDeadLink(link->local, 20);
+    EXPECT_EQ(NetDeadLinkLimitMs(link->local), localTook ? 20000 : -1)
         << "the accepted socket's limit";
-    EXPECT_EQ(NetDeadLinkLimitMs(pair->sender), senderTook ? 20000 : -1)
+    EXPECT_EQ(NetDeadLinkLimitMs(link->other), otherTook ? 20000 : -1)
         << "the connecting socket's limit";
     EXPECT_EQ(NetDeadLinkLimitMs(Socket{}), -1);
     const std::array<std::uint8_t, 2> sent{4, 5};
-    ASSERT_EQ(NetSend(pair->sender, sent.data(), sent.size()), 2);
+    ASSERT_TRUE(PeerSends(*link, sent));
     std::array<std::uint8_t, 2> received{};
-    EXPECT_EQ(RecvWithin(pair->receiver, received, RECEIVE_LIMIT_MS), 2u);
+    EXPECT_EQ(RecvWithin(link->local, received, RECEIVE_LIMIT_MS), 2u);
     EXPECT_EQ(received, sent);
     EXPECT_FALSE(NetLimitDeadLink(Socket{}, 20));
     EXPECT_FALSE(NetSetSendBuffer(Socket{}, 8192));
     EXPECT_FALSE(NetSetReceiveBuffer(Socket{}, 8192));
-    CloseLoopbackPair(*pair);
+    CloseContractLink(*link);
 }
