@@ -11,6 +11,7 @@
 #include "platform/fake/ScriptedNet.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,9 @@ class RunClientScripted : public ::testing::Test {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
-        folder = std::filesystem::temp_directory_path() /
-                 ("run_client_scripted_" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Config.txt") << "127.0.0.1\n";
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
+        std::ofstream(folder.Path() / "Config.txt") << "127.0.0.1\n";
     }
     void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
         ScriptedNetReset({});
     }
 
@@ -115,8 +107,10 @@ class RunClientScripted : public ::testing::Test {
         return false;
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path previous;
+    // The client's folder, with its Config.txt: the current directory while the test runs, and
+    // removed after it.
+    ScratchFolder folder;
+    InFolder here{folder.Path()};
 };
 
 struct SpeedCase {

@@ -7,6 +7,7 @@
 #include "platform/ProcessRestart.h"
 #include "platform/Socket.h"
 #include "tests/support/NetTestKit.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -100,22 +101,11 @@ std::string ContentOf(const fs::path& path) {
     return content.str();
 }
 
-// A folder of the test's own for the new run's files, removed with everything in it however the
-// test ends.
-class RestartFolder {
-  public:
-    RestartFolder() {
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~RestartFolder() {
-        std::error_code error;
-        fs::remove_all(path, error);
-    }
-    RestartFolder(const RestartFolder&) = delete;
-    RestartFolder& operator=(const RestartFolder&) = delete;
-
-    const fs::path path = fs::absolute("process-restart-folder");
+// A folder of the test's own for the new run's files (tests run side by side), removed with
+// everything in it however the test ends.
+struct RestartFolder {
+    const ScratchFolder scratch;
+    const fs::path path = fs::canonical(scratch.Path());
     const fs::path report = path / "report.txt";
 };
 
@@ -154,7 +144,7 @@ TEST(StartNewRun, StartsTheProgramAgainInTheSameFolderWithoutWaitingForIt) {
     ASSERT_EQ(report.size(), 3U) << "the new run never reported";
     // Its working folder is the one this run had when it started it, and it got no arguments
     // beyond its name.
-    EXPECT_EQ(report[0], fs::canonical(folder.path).string());
+    EXPECT_EQ(report[0], folder.path.string());
     EXPECT_EQ(report[1], "1");
 }
 
