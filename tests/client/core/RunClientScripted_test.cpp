@@ -146,14 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Gravity, NegativeSpeedByte,
                              return testCase.param.name;
                          });
 
-} // namespace
-
-namespace {
-
 struct BannerCase {
     const char* name;
     std::int64_t closeAtTicks;
-    int frames; // the close is taken by the frame after the one that follows the closing pause
+    int frames; // presented: the pauses up to the close, and the frame that takes the close
     bool bannerInTheLastFrame;
 };
 
