@@ -39,9 +39,7 @@ class RunClientScripted : public ::testing::Test {
         ResetScriptedInput();
         std::ofstream(folder.Path() / "Config.txt") << "127.0.0.1\n";
     }
-    void TearDown() override {
-        ScriptedNetReset({});
-    }
+    void TearDown() override { ScriptedNetReset({}); }
 
     // The hand clock: each frame pause of the main thread moves it 100 ms, and the first pause at
     // or after `closeAtTicks` scripts the window's close, which the next frame takes before its
@@ -93,7 +91,7 @@ class RunClientScripted : public ::testing::Test {
 
     // Whether the start banner was drawn in the last frame that was presented.
     static bool LastFrameHasTheStartBanner() {
-        const std::vector<float> banner = {0,   0, 0, 0, 0.33F, 256, 0,   0, 1, 0.33F,
+        const std::vector<float> banner = {0, 0,   0, 0, 0.33F, 256, 0,   0, 1, 0.33F,
                                            0, 128, 0, 0, 0,     256, 128, 0, 1, 0};
         const std::vector<GfxCall>& calls = FakeGfxCalls();
         int presentsSeen = 0;
@@ -157,9 +155,9 @@ class SlowFirstPresent : public RunClientScripted,
                          public ::testing::WithParamInterface<BannerCase> {};
 
 // The first Present takes 3 s. The banner's four seconds count from the moment that frame was
-// presented: the 37th frame, drawn 3.5 s of frame pauses after that, still shows it, the 47th, 4.5 s
-// after, no longer does. (Counted from the first frame's start, it would have gone 0.9 s after the
-// present.)
+// presented: the 37th frame, drawn after 3.5 s of frame pauses since, still shows it; the 47th,
+// after 4.5 s, no longer does. (Counted from the first frame's start, it would have gone 0.9 s
+// after the present.)
 TEST_P(SlowFirstPresent, StartBannerStandsFourSecondsFromTheFirstFramesPresent) {
     const BannerCase& c = GetParam();
     ScriptedNetReset({Arrival{0, ArrivalKind::BYTES, {0x00}},

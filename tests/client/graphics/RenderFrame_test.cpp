@@ -412,8 +412,8 @@ std::vector<ScreenQuad> QuadsOnTheScreen(const std::vector<GfxCall>& calls) {
         for (const std::array<float, 4>& corner : corners) {
             const bool left = at(corner[0], quad.left);
             const bool top = at(corner[1], quad.top);
-            const bool onCorner = (left || at(corner[0], quad.right)) &&
-                                  (top || at(corner[1], quad.bottom));
+            const bool onCorner =
+                (left || at(corner[0], quad.right)) && (top || at(corner[1], quad.bottom));
             cornersMet |= onCorner ? 1 << ((left ? 0 : 1) + (top ? 0 : 2)) : 0;
         }
         quad.rectangle = cornersMet == 0xF;
@@ -429,7 +429,7 @@ std::vector<ScreenQuad> QuadsOnTheScreen(const std::vector<GfxCall>& calls) {
 // middle, loser at the bottom).
 TEST_F(RenderFrameTest, QuadsLandWhereTheLayoutPutsThemOnTheScreen) {
     viewMatch.records[0].result = ZONE_WON;
-    viewMatch.records[0].cells[0] = 3; // bottom row, left column
+    viewMatch.records[0].cells[0] = 3;  // bottom row, left column
     viewMatch.records[1].cells[11] = 6; // second row from the bottom, second column
     ApplySceneStates();
     AdvanceMs(100);
