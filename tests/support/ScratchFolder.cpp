@@ -7,7 +7,7 @@
 ScratchFolder::ScratchFolder() {
     std::random_device random;
     path = std::filesystem::temp_directory_path() /
-           ("twin-wells-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+           ("scratch-" + std::to_string(random()) + "-" + std::to_string(random()));
     std::filesystem::create_directories(path);
 }
 
