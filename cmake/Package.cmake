@@ -1,9 +1,10 @@
 # The package a player unpacks and runs, made by every build that includes this file:
 #   windows preset: build/windows/twin-wells-windows.zip, one folder twin-wells-windows/ with
-#                   server.exe, client.exe, bot.exe, Config.txt, image/ and README-windows.txt (CR LF);
+#                   server.exe, client.exe, bot.exe, Config.txt, image/, LICENSE and
+#                   README-windows.txt (both CR LF);
 #   native build:   build/native/twin-wells-linux-x86_64.tar.gz, one folder
 #                   twin-wells-linux-x86_64/ with server, client, bot, imagecheck, Config.txt,
-#                   image/ and README-linux.txt;
+#                   image/, LICENSE and README-linux.txt;
 #                   with dpkg, also build/native/twin-wells_VERSION_ARCH.deb (cmake/DebianPackage.cmake).
 # The client runs from the folder that holds Config.txt and image/, so they sit beside it as in
 # bin/. The install rules below are what CPack packs: `cmake --install <build> --prefix DIR` puts
@@ -61,6 +62,11 @@ set(package_readme ${CMAKE_BINARY_DIR}/package/${package_readme_name})
 configure_file(${PROJECT_SOURCE_DIR}/docs/${package_readme_name} ${package_readme} @ONLY
                NEWLINE_STYLE ${package_newlines})
 install(FILES ${package_readme} DESTINATION .)
+# The licence goes with the programs, with the read-me's line ends.
+set(package_licence ${CMAKE_BINARY_DIR}/package/LICENSE)
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${package_licence} @ONLY
+               NEWLINE_STYLE ${package_newlines})
+install(FILES ${package_licence} DESTINATION .)
 
 if(NOT GAME_PLATFORM STREQUAL "win32")
     include(DebianPackage)
@@ -80,6 +86,7 @@ list(TRANSFORM package_inputs REPLACE "(.+)" "$<TARGET_FILE:\\1>" OUTPUT_VARIABL
 add_custom_command(OUTPUT ${GAME_PACKAGE_FILE}
     COMMAND ${CMAKE_CPACK_COMMAND} -G ${package_generator} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake
     DEPENDS ${package_files} ${PROJECT_SOURCE_DIR}/Config.txt ${package_pictures} ${package_readme}
+            ${package_licence}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     COMMENT "Packing ${GAME_PACKAGE_NAME}.${package_extension}"
     VERBATIM)

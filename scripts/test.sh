@@ -2,7 +2,8 @@
 # Checks the style, then builds and runs every test: the native build (g++), the AddressSanitizer +
 # UndefinedBehaviorSanitizer build (clang), the ThreadSanitizer build (g++), a short run of each fuzz
 # target, and the Windows cross build (mingw-w64) with its tests under wine. Installs what it needs
-# on Debian or Ubuntu. A style finding or any failing test fails the script.
+# on Debian or Ubuntu. A style finding or any failing test fails the script, and so does a file or
+# folder that the tests leave in their temporary folder.
 #   scripts/test.sh              everything
 #   scripts/test.sh native asan  just these presets (style, native, asan, tsan, fuzz, windows); the
 #                                windows tests also use the native build, which they build (or
@@ -27,6 +28,41 @@ if [ "$runs_tests" -eq 1 ]; then
     EnsurePackages "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     EnsureOptionalPackages "${OPTIONAL_PACKAGES[@]}"
 fi
+
+# The tests get a temporary folder of their own (TMPDIR), a fresh one inside the caller's TMPDIR
+# (default /tmp), so that what other programs on the machine write there meanwhile does not count
+# and what the tests leave is seen. Every test removes what it made, also when it fails: the folder
+# must be empty after the tests, and the script fails otherwise, naming what was left. The
+# script's own files (the port holder's count, wine's template prefix) sit beside it, and the
+# whole run's folder is removed however the script ends.
+run_dir=""
+tests_tmp=""
+MakeRunFolder() {
+    run_dir=$(mktemp -d "${TMPDIR:-/tmp}/twin-wells-run.XXXXXX")
+    tests_tmp="$run_dir/tests"
+    mkdir "$tests_tmp"
+}
+# What the tests left in their temporary folder, one path a line (empty when nothing).
+LeftInTestsFolder() {
+    [ -n "$tests_tmp" ] && [ -d "$tests_tmp" ] || return 0
+    find "$tests_tmp" -mindepth 1 -maxdepth 1 | sed "s|^$tests_tmp/||" | sort
+}
+CheckTestsFolder() {
+    local left
+    left=$(LeftInTestsFolder)
+    if [ -n "$left" ]; then
+        echo "FAILED: the tests left these in their temporary folder (TMPDIR):" >&2
+        echo "$left" | sed 's/^/  /' >&2
+        exit 1
+    fi
+}
+RemoveRunFolder() {
+    [ -n "$run_dir" ] || return 0
+    local left
+    left=$(LeftInTestsFolder)
+    [ -n "$left" ] && echo "the tests left in TMPDIR (removed now): $(echo "$left" | tr '\n' ' ')" >&2
+    rm -rf "$run_dir"
+}
 
 Configure() {
     cmake --preset "$1" -DGAME_WARNINGS_AS_ERRORS=ON >/dev/null
@@ -57,7 +93,7 @@ wine_dir=""
 StopWine() {
     local own
     if [ -n "$wine_dir" ]; then
-        for own in "$wine_dir"/twin-wells-test.*; do
+        for own in "$wine_dir"/twin-wells-test.* "$tests_tmp"/twin-wells-test.*; do
             [ -d "$own/prefix" ] && WINEPREFIX="$own/prefix" TMPDIR="$own" wineserver -k 2>/dev/null
         done
         wineserver -k 2>/dev/null || true
@@ -66,7 +102,7 @@ StopWine() {
 }
 
 StartWine() {
-    wine_dir=$(mktemp -d -t twin-wells-wine.XXXXXX)
+    wine_dir=$(mktemp -d "$run_dir/wine.XXXXXX")
     export WINEPREFIX="$wine_dir/prefix" TMPDIR="$wine_dir" WINEDEBUG=-all
     export GAME_WINE_TEMPLATE="$WINEPREFIX"
     echo "=== windows: wine prefix"
@@ -80,7 +116,7 @@ StartWine() {
 # holds already (a player's server) is held all the same.
 port_count=""
 HoldMatchPort() {
-    port_count=$(mktemp -t twin-wells-port.XXXXXX)
+    port_count=$(mktemp "$run_dir/port.XXXXXX")
     coproc PORT_HOLDER { exec python3 tests/support/hold_port.py 3003 "$port_count"; }
     local answer=""
     read -r -t 10 answer <&"${PORT_HOLDER[0]}" || true
@@ -103,8 +139,15 @@ ReleaseMatchPort() {
     [ -n "$port_count" ] && rm -f "$port_count"
     return 0
 }
-trap ReleaseMatchPort EXIT
-[ "$runs_tests" -eq 1 ] && HoldMatchPort
+EndRun() {
+    ReleaseMatchPort
+    RemoveRunFolder
+}
+trap EndRun EXIT
+if [ "$runs_tests" -eq 1 ]; then
+    MakeRunFolder
+    HoldMatchPort
+fi
 
 for preset in "${presets[@]}"; do
     if [ "$preset" = style ]; then
@@ -124,15 +167,18 @@ for preset in "${presets[@]}"; do
             trap StopWine EXIT
             StartWine
             echo "=== windows: test"
-            $NO_ASLR ctest --preset windows -j "$JOBS"
+            TMPDIR="$tests_tmp" $NO_ASLR ctest --preset windows -j "$JOBS"
         )
         CheckMatchPort
+        CheckTestsFolder
         continue
     fi
     Build "$preset"
     echo "=== $preset: test"
-    ctest --preset "$preset" -j "$JOBS"
+    TMPDIR="$tests_tmp" ctest --preset "$preset" -j "$JOBS"
     CheckMatchPort
+    CheckTestsFolder
 done
 CheckMatchPort
+CheckTestsFolder
 echo "=== all tests passed"

@@ -19,6 +19,9 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFont
 
+# The banners' words are drawn with the glyphs of DejaVu Sans Bold, which keep their own licence, the
+# Bitstream Vera Fonts licence (the DejaVu changes are in the public domain); the pictures are
+# otherwise under the project's MIT licence (LICENSE, and the Debian package's copyright file).
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 GLYPH_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf"
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "image")

@@ -181,10 +181,14 @@ def set_up_namespace():
     subprocess.run(["ip", "link", "set", "lo", "up"], check=True)
     subprocess.run(["ip", "addr", "add", SERVER_ADDRESS + "/32", "dev", "lo"], check=True)
     hosts = tempfile.NamedTemporaryFile("w", suffix=".hosts", delete=False)
-    hosts.write(HOSTS_FILE)
-    hosts.close()
-    os.chmod(hosts.name, 0o644)
-    subprocess.run(["mount", "--bind", hosts.name, "/etc/hosts"], check=True)
+    try:
+        hosts.write(HOSTS_FILE)
+        hosts.close()
+        os.chmod(hosts.name, 0o644)
+        subprocess.run(["mount", "--bind", hosts.name, "/etc/hosts"], check=True)
+    finally:
+        # The bind mount holds the file itself: its name is no longer needed.
+        os.unlink(hosts.name)
     with open("/etc/hosts") as f:
         check(f.read() == HOSTS_FILE, "the private hosts file is not in place")
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The Debian package as a player meets it, on a minimal Debian system of its own: lintian finds
-no error in it; its control file asks for SDL 2 and the C library; apt installs it into a minimal
+no error or warning in it; its control file asks for SDL 2 and the C library; apt installs it into a minimal
 root (debootstrap's minbase) and brings SDL 2 with it; the installed programs find every library
 they load; two players start the desktop entry's command and play a whole match with the
 installed server under Xvfb, each getting a folder of their own with Config.txt and the pictures;
@@ -20,6 +20,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 from harness import mount_propagation
@@ -192,12 +193,16 @@ def ready_root(root):
 
 
 def check_lintian(deb):
-    result = run(["lintian", "--tag-display-limit", "0", deb], 300, "lintian", check=False)
+    """lintian finds neither errors nor warnings. Its caches go into a folder of the check's own,
+    which goes with it: lintian leaves them in TMPDIR."""
+    with tempfile.TemporaryDirectory(prefix="lintian-") as scratch:
+        result = run(["env", "TMPDIR=" + scratch, "lintian", "--tag-display-limit", "0", deb], 300,
+                     "lintian", check=False)
     errors = [line for line in result.stdout.splitlines() if line.startswith("E:")]
     warnings = [line for line in result.stdout.splitlines() if line.startswith("W:")]
     print("lintian warnings (%d):\n%s" % (len(warnings), "\n".join(warnings) or "(none)"))
-    if errors or result.returncode not in (0, 1):
-        raise Failure("lintian reports errors (status %d):\n%s" %
+    if errors or warnings or result.returncode not in (0, 1):
+        raise Failure("lintian reports errors or warnings (status %d):\n%s" %
                       (result.returncode, tail(result.stdout)))
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The Linux tarball as a player meets it: unpacked with tar into an empty folder, it holds one
-folder with the four programs, Config.txt, the four pictures with the glyph sheet's font
+folder with the programs, Config.txt, the four pictures with the glyph sheet's font licence, the
 licence and the read-me, the same files that `cmake --install` puts into a prefix; the read-me names the runtime packages and says how to
 start the programs; every library the programs load is found, the ones they link directly come
 from the base system or from a package the read-me names, the others from those packages'
@@ -23,9 +23,11 @@ from harness.entry import test_main
 
 FOLDER = "twin-wells-linux-x86_64"
 PROGRAMS = ["server", "client", "bot", "imagecheck"]
-EXPECTED = sorted(PROGRAMS + ["Config.txt", "README-linux.txt", "image/background.bmp",
+EXPECTED = sorted(PROGRAMS + ["Config.txt", "LICENSE", "README-linux.txt", "image/background.bmp",
                               "image/blocks.bmp", "image/state.bmp", "image/font.bmp",
                               "image/font-license.txt"])
+# The licence the package carries: the source tree's LICENSE as it stands.
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
 # What the read-me tells a player to install, and all the programs may need beyond the base system.
 RUNTIME_PACKAGES = ["libsdl2-2.0-0"]
 # Ubuntu 22.04's C library: no program may ask for a symbol version above it.
@@ -66,6 +68,9 @@ def check_contents(folder):
     for program in PROGRAMS:
         if not os.access(os.path.join(folder, program), os.X_OK):
             fail(program + " is not executable")
+    with open(os.path.join(folder, "LICENSE"), "rb") as shipped, open(LICENSE, "rb") as source:
+        if shipped.read() != source.read():
+            fail("the package's LICENSE is not the source tree's")
 
 
 def check_install_matches(folder, build_dir):

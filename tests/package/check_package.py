@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The Windows ZIP as a player meets it: unpacked into an empty folder, it holds the three programs,
-Config.txt, the four pictures with the glyph sheet's font licence and the read-me with Windows line ends, and no runtime DLL. The
+Config.txt, the four pictures with the glyph sheet's font licence, and the licence and the read-me
+with Windows line ends, and no runtime DLL. The
 programs load only system DLLs of a short list, client.exe is a GUI program and server.exe and
 bot.exe console programs, and all three ask for a 1 ms timer resolution (winmm). server.exe, started from there
 under wine with nothing else beside it, says that it listens. With --native-bin, client.exe
@@ -24,9 +25,13 @@ from harness import CLEAR, Client, Failure, Server, WinePrefix, Xvfb
 from harness.entry import absolute_folder, test_main
 
 FOLDER = "twin-wells-windows"
-EXPECTED = ["server.exe", "client.exe", "bot.exe", "Config.txt", "README-windows.txt",
+EXPECTED = ["server.exe", "client.exe", "bot.exe", "Config.txt", "LICENSE", "README-windows.txt",
             "image/background.bmp", "image/blocks.bmp", "image/state.bmp", "image/font.bmp",
             "image/font-license.txt"]
+# The files a player reads in Notepad, whose versions before Windows 10 need CR LF line ends.
+TEXTS = ["README-windows.txt", "LICENSE"]
+# The licence the package carries: the source tree's LICENSE, with CR LF line ends.
+LICENSE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "LICENSE")
 
 
 def fail(message):
@@ -77,10 +82,14 @@ def check_contents(folder):
     dlls = [name for name in os.listdir(folder) if name.lower().endswith(".dll")]
     if dlls:
         fail("the package carries runtime DLLs: " + ", ".join(dlls))
-    with open(os.path.join(folder, "README-windows.txt"), "rb") as readme:
-        text = readme.read()
-    if b"\r\n" not in text or b"\n" in text.replace(b"\r\n", b""):
-        fail("README-windows.txt does not end every line with CR LF")
+    for name in TEXTS:
+        with open(os.path.join(folder, name), "rb") as shipped:
+            text = shipped.read()
+        if b"\r\n" not in text or b"\n" in text.replace(b"\r\n", b""):
+            fail(name + " does not end every line with CR LF")
+    with open(os.path.join(folder, "LICENSE"), "rb") as shipped, open(LICENSE, "rb") as source:
+        if shipped.read() != source.read().replace(b"\n", b"\r\n"):
+            fail("the package's LICENSE is not the source tree's")
 
 
 def read_first_line(server, seconds):

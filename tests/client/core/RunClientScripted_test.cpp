@@ -11,6 +11,7 @@
 #include "platform/fake/ScriptedNet.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,28 +37,26 @@ class RunClientScripted : public ::testing::Test {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
-        folder = std::filesystem::temp_directory_path() /
-                 ("run_client_scripted_" +
-                  std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Config.txt") << "127.0.0.1\n";
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
+        std::ofstream(folder.Path() / "Config.txt") << "127.0.0.1\n";
     }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
-        ScriptedNetReset({});
-    }
+    void TearDown() override { ScriptedNetReset({}); }
 
     // The hand clock: each frame pause of the main thread moves it 100 ms, and the first pause at
     // or after `closeAtTicks` scripts the window's close, which the next frame takes before its
-    // gravity step. The network thread's pauses are real and leave the clock alone.
+    // gravity step. The first Present takes `firstPresentTime`: the main thread's first reading
+    // after it is that much later (a device that sets itself up at its first draw). The network
+    // thread's pauses are real and leave the clock alone.
     class ClosingAt final : public Clock {
       public:
-        explicit ClosingAt(std::int64_t closeAt) : closeAtTicks(closeAt) {}
-        TimePoint Now() override { return manual.Now(); }
+        explicit ClosingAt(std::int64_t closeAt, milliseconds firstPresent = milliseconds(0))
+            : closeAtTicks(closeAt), firstPresentTime(firstPresent) {}
+        TimePoint Now() override {
+            if (std::this_thread::get_id() == mainThread && !presented && Presents() > 0) {
+                presented = true;
+                manual.Advance(firstPresentTime);
+            }
+            return manual.Now();
+        }
         void Sleep(milliseconds time) override {
             if (std::this_thread::get_id() != mainThread) {
                 RealClock().Sleep(time);
@@ -74,13 +73,42 @@ class RunClientScripted : public ::testing::Test {
       private:
         ManualClock manual{ManualClock::Sleeps::KEEP_TIME};
         const std::int64_t closeAtTicks;
+        const milliseconds firstPresentTime;
         const std::thread::id mainThread = std::this_thread::get_id();
         std::int64_t ticks = 0; // milliseconds moved so far; main thread only
         bool closed = false;    // main thread only
+        bool presented = false; // main thread only
     };
 
-    std::filesystem::path folder;
-    std::filesystem::path previous;
+    // Main thread only, as the recording device.
+    static int Presents() {
+        int count = 0;
+        for (const GfxCall& call : FakeGfxCalls()) {
+            count += call.kind == GfxCallKind::PRESENT ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Whether the start banner was drawn in the last frame that was presented.
+    static bool LastFrameHasTheStartBanner() {
+        const std::vector<float> banner = {0, 0,   0, 0, 0.33F, 256, 0,   0, 1, 0.33F,
+                                           0, 128, 0, 0, 0,     256, 128, 0, 1, 0};
+        const std::vector<GfxCall>& calls = FakeGfxCalls();
+        int presentsSeen = 0;
+        for (auto call = calls.rbegin(); call != calls.rend() && presentsSeen < 2; ++call) {
+            presentsSeen += call->kind == GfxCallKind::PRESENT ? 1 : 0;
+            if (presentsSeen == 1 && call->kind == GfxCallKind::DRAW_PRIMITIVE_UP &&
+                call->vertices == banner) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The client's folder, with its Config.txt: the current directory while the test runs, and
+    // removed after it.
+    ScratchFolder folder;
+    InFolder here{folder.Path()};
 };
 
 struct SpeedCase {
@@ -115,5 +143,35 @@ INSTANTIATE_TEST_SUITE_P(Gravity, NegativeSpeedByte,
                          [](const ::testing::TestParamInfo<SpeedCase>& testCase) {
                              return testCase.param.name;
                          });
+
+struct BannerCase {
+    const char* name;
+    std::int64_t closeAtTicks;
+    int frames; // presented: the pauses up to the close, and the frame that takes the close
+    bool bannerInTheLastFrame;
+};
+
+class SlowFirstPresent : public RunClientScripted,
+                         public ::testing::WithParamInterface<BannerCase> {};
+
+// The first Present takes 3 s. The banner's four seconds count from the moment that frame was
+// presented: the 37th frame, drawn after 3.5 s of frame pauses since, still shows it; the 47th,
+// after 4.5 s, no longer does. (Counted from the first frame's start, it would have gone 0.9 s
+// after the present.)
+TEST_P(SlowFirstPresent, StartBannerStandsFourSecondsFromTheFirstFramesPresent) {
+    const BannerCase& c = GetParam();
+    ScriptedNetReset({Arrival{0, ArrivalKind::BYTES, {0x00}},
+                      Arrival{0, ArrivalKind::BYTES, {0x00, 0x00, 0x00, 0x00}}});
+    ClosingAt clock(c.closeAtTicks, milliseconds(3000));
+    EXPECT_EQ(RunClient(clock, milliseconds(60000)), 0);
+    EXPECT_EQ(Presents(), c.frames);
+    EXPECT_EQ(LastFrameHasTheStartBanner(), c.bannerInTheLastFrame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StartBanner, SlowFirstPresent,
+    ::testing::Values(BannerCase{"ShownThreeAndAHalfSecondsAfterThePresent", 3600, 37, true},
+                      BannerCase{"GoneFourAndAHalfSecondsAfterThePresent", 4600, 47, false}),
+    [](const ::testing::TestParamInfo<BannerCase>& testCase) { return testCase.param.name; });
 
 } // namespace

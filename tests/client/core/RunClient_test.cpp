@@ -12,6 +12,7 @@
 #include "platform/fake/ScriptedInput.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -88,18 +89,7 @@ class RunClientTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetClient();
-        folder =
-            std::filesystem::temp_directory_path() /
-            ("run_client_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / "Config.txt") << "127.0.0.1\n";
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(folder);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(folder);
+        std::ofstream(folder.Path() / "Config.txt") << "127.0.0.1\n";
     }
 
     static void ResetClient() {
@@ -148,8 +138,10 @@ class RunClientTest : public ::testing::Test {
         return count;
     }
 
-    std::filesystem::path folder;
-    std::filesystem::path previous;
+    // The client's folder, with its Config.txt: the current directory while the test runs, and
+    // removed after it.
+    ScratchFolder folder;
+    InFolder here{folder.Path()};
 };
 
 // No device of any kind: the message on standard output and status 1, before any connection.

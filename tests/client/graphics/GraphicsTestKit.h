@@ -1,12 +1,13 @@
 #pragma once
 // What the graphics tests share: the recording device opened and closed, BMP files written on
-// the spot, a scratch folder, and the comparison of recorded device calls with expected ones.
+// the spot into a scratch folder (ScratchFolder.h), and the comparison of recorded device calls
+// with expected ones.
 
 #include "platform/fake/RecordingGraphics.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,34 +26,6 @@ void CloseRecordingDevice();
 inline Bytes RedColourTable() {
     return OneColourTable(256, 0, 0, 255);
 }
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class ScratchFolder {
-  public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    // Writes bytes to the relative path (folders made as needed); the full path.
-    std::string Write(const std::string& relativePath, const std::vector<std::uint8_t>& bytes);
-    const std::filesystem::path& Path() const { return path; }
-
-  private:
-    std::filesystem::path path;
-};
-
-// Makes the scratch folder the current directory for the life of the object.
-class InFolder {
-  public:
-    explicit InFolder(const std::filesystem::path& folder);
-    ~InFolder();
-    InFolder(const InFolder&) = delete;
-    InFolder& operator=(const InFolder&) = delete;
-
-  private:
-    std::filesystem::path previous;
-};
 
 // Expected calls, built as the recording device records them.
 GfxCall ExpectCall(GfxCallKind kind, std::vector<std::uint32_t> args);

@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -328,24 +333,133 @@ TEST_F(RenderFrameTest, NameWithoutTextureDrawsWithNoTextureBound) {
     EXPECT_EQ(FakeGfxCalls().back().kind, GfxCallKind::PRESENT);
 }
 
-TEST(ConstantQuads, CornersAndBandsAreThoseOfTheLayout) {
-    struct Case {
-        const char* name;
-        const QuadVertex (&quad)[4];
-        std::vector<float> floats;
+// A quad as it lands in the 800 x 600 client area: its pixel rectangle (origin at the top-left
+// corner, y downwards), whether its corners are that rectangle's four corners, the texture it
+// shows, and the texture coordinates at its top-left and bottom-right pixel corners.
+struct ScreenQuad {
+    bool rectangle;
+    float left;
+    float top;
+    float right;
+    float bottom;
+    int texture;
+    float uTopLeft;
+    float vTopLeft;
+    float uBottomRight;
+    float vBottomRight;
+};
+
+// The point (x, y, z, 1) times the matrix, as the device multiplies a row vector.
+std::array<float, 4> Times(const std::array<float, 4>& p, const Matrix& m) {
+    return {p[0] * m._11 + p[1] * m._21 + p[2] * m._31 + p[3] * m._41,
+            p[0] * m._12 + p[1] * m._22 + p[2] * m._32 + p[3] * m._42,
+            p[0] * m._13 + p[1] * m._23 + p[2] * m._33 + p[3] * m._43,
+            p[0] * m._14 + p[1] * m._24 + p[2] * m._34 + p[3] * m._44};
+}
+
+// Every quad the recorded calls drew, put through the world, view and projection matrices that
+// were set when it was drawn and the device's mapping of clip space onto the client area.
+std::vector<ScreenQuad> QuadsOnTheScreen(const std::vector<GfxCall>& calls) {
+    Matrix world = IdentityMatrix();
+    Matrix view = IdentityMatrix();
+    Matrix projection = IdentityMatrix();
+    int texture = 0;
+    std::vector<ScreenQuad> quads;
+    for (const GfxCall& call : calls) {
+        if (call.kind == GfxCallKind::SET_TRANSFORM) {
+            Matrix& set = call.args[0] == 2 ? view : call.args[0] == 3 ? projection : world;
+            set = call.matrix;
+        }
+        texture = call.kind == GfxCallKind::SET_TEXTURE ? call.texture : texture;
+        if (call.kind != GfxCallKind::DRAW_PRIMITIVE_UP || call.vertices.size() != 20) {
+            continue;
+        }
+        std::array<std::array<float, 4>, 4> corners{}; // x, y in pixels, u, v
+        for (std::size_t vertex = 0; vertex < 4; ++vertex) {
+            const float* v = &call.vertices[vertex * 5];
+            const std::array<float, 4> clip =
+                Times(Times(Times({v[0], v[1], v[2], 1}, world), view), projection);
+            corners[vertex] = {(clip[0] / clip[3] + 1) * 400, (1 - clip[1] / clip[3]) * 300, v[3],
+                               v[4]};
+        }
+        const auto byX = [](const auto& a, const auto& b) { return a[0] < b[0]; };
+        const auto byY = [](const auto& a, const auto& b) { return a[1] < b[1]; };
+        ScreenQuad quad{false,
+                        (*std::min_element(corners.begin(), corners.end(), byX))[0],
+                        (*std::min_element(corners.begin(), corners.end(), byY))[1],
+                        (*std::max_element(corners.begin(), corners.end(), byX))[0],
+                        (*std::max_element(corners.begin(), corners.end(), byY))[1],
+                        texture,
+                        0,
+                        0,
+                        0,
+                        0};
+        // The corner nearest each of the rectangle's corners gives its texture coordinates.
+        const auto nearest = [&corners](float x, float y) {
+            return *std::min_element(corners.begin(), corners.end(), [x, y](auto& a, auto& b) {
+                return std::abs(a[0] - x) + std::abs(a[1] - y) <
+                       std::abs(b[0] - x) + std::abs(b[1] - y);
+            });
+        };
+        const std::array<float, 4> topLeft = nearest(quad.left, quad.top);
+        const std::array<float, 4> bottomRight = nearest(quad.right, quad.bottom);
+        quad.uTopLeft = topLeft[2];
+        quad.vTopLeft = topLeft[3];
+        quad.uBottomRight = bottomRight[2];
+        quad.vBottomRight = bottomRight[3];
+        const auto at = [](float a, float b) { return std::abs(a - b) < 0.01F; };
+        int cornersMet = 0; // a bit for each corner of the rectangle that a vertex stands on
+        for (const std::array<float, 4>& corner : corners) {
+            const bool left = at(corner[0], quad.left);
+            const bool top = at(corner[1], quad.top);
+            const bool onCorner =
+                (left || at(corner[0], quad.right)) && (top || at(corner[1], quad.bottom));
+            cornersMet |= onCorner ? 1 << ((left ? 0 : 1) + (top ? 0 : 2)) : 0;
+        }
+        quad.rectangle = cornersMet == 0xF;
+        quads.push_back(quad);
+    }
+    return quads;
+}
+
+// Where each quad of a frame lands, with the projection the scene gives the device: the own well
+// at the left edge and the opponent's at the right, both the window's full height; a cell 5
+// pixels in from its well's bottom-left corner, showing its column of "blocks"; the banners over
+// the middle of each well, upright, each showing its band of "state" (start on top, winner in the
+// middle, loser at the bottom).
+TEST_F(RenderFrameTest, QuadsLandWhereTheLayoutPutsThemOnTheScreen) {
+    viewMatch.records[0].result = ZONE_WON;
+    viewMatch.records[0].cells[0] = 3;  // bottom row, left column
+    viewMatch.records[1].cells[11] = 6; // second row from the bottom, second column
+    ApplySceneStates();
+    AdvanceMs(100);
+    RenderFrame(device, frameClock);
+    const ScreenQuad expected[] = {
+        {true, 0, 0, 310, 600, BACKGROUND, 0, 0, 1, 1},
+        {true, 5, 565, 35, 595, BLOCKS, 0.375F, 0, 0.5F, 1},
+        {true, 490, 0, 800, 600, BACKGROUND, 0, 0, 1, 1},
+        {true, 525, 535, 555, 565, BLOCKS, 0.75F, 0, 0.875F, 1},
+        {true, 25, 172, 281, 300, STATE, 0, 0, 1, 0.33F},
+        {true, 25, 172, 281, 300, STATE, 0, 0.33F, 1, 0.66F},
+        {true, 525, 172, 781, 300, STATE, 0, 0.66F, 1, 1},
     };
-    const Case cases[] = {
-        {"background", backgroundQuad, {0, 0,   0, 0, 1, 310, 0,   0, 1, 1,
-                                        0, 600, 0, 0, 0, 310, 600, 0, 1, 0}},
-        {"start", startBannerQuad, {0, 0,   0, 0, 0.33F, 256, 0,   0, 1, 0.33F,
-                                    0, 128, 0, 0, 0,     256, 128, 0, 1, 0}},
-        {"winner", winnerBannerQuad, {0, 0,   0, 0, 0.66F, 256, 0,   0, 1, 0.66F,
-                                      0, 128, 0, 0, 0.33F, 256, 128, 0, 1, 0.33F}},
-        {"loser", loserBannerQuad, {0, 0,   0, 0, 1,     256, 0,   0, 1, 1,
-                                    0, 128, 0, 0, 0.66F, 256, 128, 0, 1, 0.66F}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Floats(c.quad), c.floats) << c.name;
+    const std::vector<ScreenQuad> quads = QuadsOnTheScreen(FakeGfxCalls());
+    ASSERT_EQ(quads.size(), std::size(expected));
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        SCOPED_TRACE("quad " + std::to_string(i));
+        const ScreenQuad& got = quads[i];
+        const ScreenQuad& want = expected[i];
+        EXPECT_EQ(got.rectangle, want.rectangle);
+        // A hundredth of a pixel: the device's arithmetic is in 32-bit floats.
+        EXPECT_NEAR(got.left, want.left, 0.01F);
+        EXPECT_NEAR(got.top, want.top, 0.01F);
+        EXPECT_NEAR(got.right, want.right, 0.01F);
+        EXPECT_NEAR(got.bottom, want.bottom, 0.01F);
+        EXPECT_EQ(got.texture, want.texture);
+        EXPECT_FLOAT_EQ(got.uTopLeft, want.uTopLeft);
+        EXPECT_FLOAT_EQ(got.vTopLeft, want.vTopLeft);
+        EXPECT_FLOAT_EQ(got.uBottomRight, want.uBottomRight);
+        EXPECT_FLOAT_EQ(got.vBottomRight, want.vBottomRight);
     }
 }
 

@@ -1,9 +1,13 @@
 // Run-length files: the codes of the format, row by row, and what a decoder must not do with
 // codes aimed past the rows.
 
+#include "client/image/ImageCodes.h"
+#include "client/image/Rle8.h"
 #include "tests/client/image/ImageTestHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstddef>
 
 namespace {
 
@@ -98,6 +102,51 @@ TEST(DecodeRle8, CodesOfTheFormat) {
         EXPECT_EQ(image.GetBitsPerPixel(), 8);
         EXPECT_EQ(PixelsOf(image), c.topDownPixels);
         EXPECT_NE(image.GetPalette(), nullptr);
+    }
+}
+
+// Codes aimed past a row's end, decoded straight into a buffer that holds other bytes already and
+// one guard byte after the rows: the cut leaves every byte beyond the row as it was, the next
+// row's first pixel and, after the last row, the byte past the rows. (A loaded file's pixels start
+// as 0 and its next rows are usually coded over, which would hide a byte too many.)
+TEST(DecodeRle8, BytesCodedPastARowLeaveWhatFollowsTheRowAsItWas) {
+    constexpr std::uint8_t OLD = 0xEE; // what the buffer held before the decoding
+    struct Case {
+        const char* name;
+        Bytes codes;
+        Bytes bufferAfter; // 2 rows of 3 bytes, bottom row first, then the guard byte
+    };
+    const Case cases[] = {
+        {"a run one byte longer than the first row",
+         Rle8Codes().Run(4, 7).EndOfBitmap().Data(),
+         {7, 7, 7, OLD, OLD, OLD, OLD}},
+        {"a run past the rest of the first row",
+         Rle8Codes().Run(1, 5).Run(3, 7).EndOfBitmap().Data(),
+         {5, 7, 7, OLD, OLD, OLD, OLD}},
+        {"an absolute block one byte longer than the first row",
+         Rle8Codes().Absolute({1, 2, 3, 4}).EndOfBitmap().Data(),
+         {1, 2, 3, OLD, OLD, OLD, OLD}},
+        {"an absolute block past the rest of the first row",
+         Rle8Codes().Run(2, 5).Absolute({1, 2, 3}).EndOfBitmap().Data(),
+         {5, 5, 1, OLD, OLD, OLD, OLD}},
+        {"a run one byte longer than the last row",
+         Rle8Codes().EndOfLine().Run(4, 7).EndOfBitmap().Data(),
+         {OLD, OLD, OLD, 7, 7, 7, OLD}},
+        {"a run past the rest of the last row",
+         Rle8Codes().EndOfLine().Run(1, 5).Run(3, 7).EndOfBitmap().Data(),
+         {OLD, OLD, OLD, 5, 7, 7, OLD}},
+        {"an absolute block one byte longer than the last row",
+         Rle8Codes().EndOfLine().Absolute({1, 2, 3, 4}).EndOfBitmap().Data(),
+         {OLD, OLD, OLD, 1, 2, 3, OLD}},
+        {"an absolute block past the rest of the last row",
+         Rle8Codes().EndOfLine().Run(2, 5).Absolute({1, 2, 3}).EndOfBitmap().Data(),
+         {OLD, OLD, OLD, 5, 5, 1, OLD}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes buffer(7, OLD);
+        EXPECT_EQ(DecodeRle8Rows(c.codes.data(), c.codes.size(), buffer.data(), 3, 2), IMG_OK);
+        EXPECT_EQ(buffer, c.bufferAfter);
     }
 }
 

@@ -184,14 +184,48 @@ TEST_F(ControlsTest, OtherKeysLeaveTheZone) {
     EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0);
 }
 
-TEST_F(ControlsTest, BindsOnlyPressActions) {
-    PollControls(input);
+// Every key of the keyboard, pressed alone during play, then held for a poll, then let go: the
+// arrows step the piece at the press (left and right a column, down a row, up a quarter turn),
+// and nothing else moves it, neither another key nor a hold nor a release.
+TEST_F(ControlsTest, OnlyTheArrowsMoveThePieceAndOnlyWhenPressed) {
+    struct Step {
+        std::int32_t column;
+        std::int32_t row;
+        std::int32_t rotation;
+        bool operator==(const Step&) const = default;
+    };
+    const auto stepOf = [](int key) {
+        switch (key) {
+        case SCAN_LEFT:
+            return Step{-1, 0, 0};
+        case SCAN_RIGHT:
+            return Step{+1, 0, 0};
+        case SCAN_DOWN:
+            return Step{0, +1, 0};
+        case SCAN_UP:
+            return Step{0, 0, +1};
+        default:
+            return Step{0, 0, 0};
+        }
+    };
     for (int key = 0; key < KEY_COUNT; ++key) {
-        bool bound = key == SCAN_LEFT || key == SCAN_RIGHT || key == SCAN_UP || key == SCAN_DOWN ||
-                     key == SCAN_RETURN || key == SCAN_NUMPADENTER;
-        EXPECT_EQ(input.onKeyPress[key] != nullptr, bound) << key;
-        EXPECT_EQ(input.onKeyRelease[key], nullptr) << key;
-        EXPECT_EQ(input.onKeyHeld[key], nullptr) << key;
+        SCOPED_TRACE("key " + std::to_string(key));
+        InitZones();
+        Poll(KeysDown({SCAN_DOWN})); // the first piece comes
+        Poll(NONE);
+        const Zone before = zones[0];
+        Poll(KeysDown({static_cast<std::uint8_t>(key)}));
+        const Zone pressed = zones[0];
+        EXPECT_EQ((Step{pressed.column - before.column, pressed.row - before.row,
+                        pressed.rotation - before.rotation}),
+                  stepOf(key));
+        if (stepOf(key) == Step{0, 0, 0}) {
+            EXPECT_EQ(std::memcmp(&before, &pressed, sizeof before), 0) << "the press changed it";
+        }
+        Poll(KeysDown({static_cast<std::uint8_t>(key)}));
+        EXPECT_EQ(std::memcmp(&pressed, &zones[0], sizeof pressed), 0) << "the hold changed it";
+        Poll(NONE);
+        EXPECT_EQ(std::memcmp(&pressed, &zones[0], sizeof pressed), 0) << "the release changed it";
     }
 }
 

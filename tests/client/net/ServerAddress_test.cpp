@@ -1,6 +1,7 @@
 // The server's line in Config.txt: reading the first line of the file, and parsing it into a host
 // and a port.
 #include "client/net/ServerAddress.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ class ReadServerLineFrom : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadServerLineFrom, TheFirstLineAsItIs) {
     const ReadCase& c = GetParam();
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / (std::string("config_") + c.name + ".txt");
+    const ScratchFolder folder;
+    const std::filesystem::path path = folder.Path() / "Config.txt";
     {
         std::ofstream out(path, std::ios::binary);
         out << c.fileContent;
@@ -30,7 +31,6 @@ TEST_P(ReadServerLineFrom, TheFirstLineAsItIs) {
     std::string line = "unchanged";
     EXPECT_TRUE(ReadServerLine(path.string().c_str(), line));
     EXPECT_EQ(line, c.line);
-    std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,15 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
 // Text mode turns "\r\n" into "\n" on Windows only, so the line read differs; what the parser
 // makes of it does not.
 TEST(ReadServerLine, AWindowsLineEndIsNoPartOfTheServer) {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "config_windows_line_end.txt";
+    const ScratchFolder folder;
+    const std::filesystem::path path = folder.Path() / "Config.txt";
     {
         std::ofstream out(path, std::ios::binary);
         out << "gamebox.local:4000\r\nsecond line\r\n";
     }
     std::string line;
     ASSERT_TRUE(ReadServerLine(path.string().c_str(), line));
-    std::filesystem::remove(path);
     ServerLine server;
     ASSERT_EQ(ParseServerLine(line, server), ServerLineStatus::OK);
     EXPECT_EQ(server.host, "gamebox.local");
