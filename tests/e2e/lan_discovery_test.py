@@ -39,7 +39,8 @@ import threading
 import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
-                     opponent_grid, report_failure, started_programs, stop_process, wait_until)
+                     opponent_grid, report_failure, started_programs, stop_process, wait_until,
+                     watch_process)
 
 BRIDGE = "twlan0"
 NETWORK = "10.214.0."
@@ -165,7 +166,7 @@ class Lab:
                                cwd=folder, env=self.env(host, self.xvfbs[0].env()),
                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         log.close()
-        self.processes.append(bot)
+        self.processes.append(watch_process(name, bot))
         self.logs.append(name)
         return bot
 

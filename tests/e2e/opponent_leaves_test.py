@@ -27,7 +27,7 @@ import time
 
 from harness import (EMPTY, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,
                      Server, Xvfb, banner, check, filled, opponent_grid, pack_record,
-                     report_failure, wait_until)
+                     report_failure, wait_until, watch_process)
 
 PORT = 3003
 
@@ -55,6 +55,7 @@ class Match:
             self.bot = subprocess.Popen([os.path.join(self.bin_dir, "bot"), "--level", "10"],
                                         cwd=self.bin_dir, stdin=subprocess.DEVNULL, stdout=log,
                                         stderr=log)
+        watch_process("bot", self.bot)
 
     def bot_output(self):
         with open(os.path.join(self.log_dir, "bot.stderr"), "rb") as f:

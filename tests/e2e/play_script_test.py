@@ -1,7 +1,10 @@
 #!/usr/bin/python3
 """scripts/play.sh as a player starts it, with the programs of a build: without a graphical session
 it ends with status 1 and says why; with one (a private Xvfb) both clients open their windows, the
-server's log shows the match starting, and closing both windows ends the script with status 0.
+server's log shows the match starting, and closing both windows ends the script with status 0,
+after it has said that each client ended with status 0. A client that fails makes the script say
+so and end with its status: both clients on a display where no X server runs, and one client of
+two that cannot open its window while the other waits for a match that cannot come.
 
 Usage: play_script_test.py --bin DIR   (DIR holds server, client, Config.txt and image/)
 """
@@ -14,10 +17,22 @@ import sys
 import tempfile
 import time
 
-from harness import Failure, Xvfb, check, report_failure, send_close_request, tail, wait_until
+from harness import (Failure, Xvfb, check, display_env, report_failure, send_close_request,
+                     started_programs, tail, wait_until, watch_process)
 
 PLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "play.sh")
 NO_DISPLAY = "play.sh: no graphical session (DISPLAY is not set); the clients need one.\n"
+# A display number that no X server holds in this test's network namespace (a test-made namespace
+# of its own has none) nor on the machine (no socket file).
+NOWHERE = ":%d" % next(n for n in range(7000, 7100) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
+# A client of the bin folder that fails its first start as a real client without a display does,
+# and runs as the real one after that.
+FAILS_FIRST = """#!/bin/bash
+if mkdir "$0.started" 2>/dev/null; then
+    unset DISPLAY
+fi
+exec %s "$@"
+"""
 
 
 def without_display(bin_dir):
@@ -36,13 +51,81 @@ def windows(xvfb):
     return [int(w) for w in result.stdout.split()]
 
 
+def start_play(env, out):
+    # A session of its own, so that a failed run can end the programs the script started.
+    return watch_process("play.sh", subprocess.Popen(
+        ["bash", PLAY], env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
+        start_new_session=True))
+
+
+def text_of(out):
+    out.seek(0)
+    return out.read().decode(errors="replace")
+
+
+def group_clients(play):
+    """The clients still running in the script's process group."""
+    result = subprocess.run(["pgrep", "-g", str(play.pid), "-x", "client"], capture_output=True,
+                            text=True, timeout=20)
+    return result.stdout.split()
+
+
+def expect_failed_script(name, env, says, seconds=60):
+    """play.sh with the environment fails: it ends with status 1 within the time, its output (the
+    clients' included) holds each line of `says`, and no client of its group is left."""
+    with tempfile.TemporaryFile() as out:
+        play = start_play(env, out)
+        try:
+            try:
+                status = play.wait(seconds)
+            except subprocess.TimeoutExpired:
+                raise Failure("%s: play.sh did not end within %d s; it printed:\n%s"
+                              % (name, seconds, tail(text_of(out))))
+            printed = text_of(out)
+            check(status == 1, "%s: play.sh ended with %s; it printed:\n%s" % (name, status, printed))
+            for line in says:
+                check(re.search(line, printed, re.M),
+                      "%s: play.sh did not say %r; it printed:\n%s" % (name, line, printed))
+            wait_until(lambda: not group_clients(play), 10,
+                       "%s: clients still run after play.sh ended: %s" % (name, group_clients(play)))
+        finally:
+            try:
+                os.killpg(play.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            play.wait(10)
+    print("ok: %s: status 1, and the script said why" % name)
+
+
+def failing_clients(bin_dir):
+    # Both clients fail: the message of each reaches the script's output, a file.
+    expect_failed_script(
+        "no X server", dict(display_env(NOWHERE), PLAY_BIN_DIR=bin_dir),
+        [r"^cannot create the window: \S.*$", r"^play\.sh: client 1 \(pid \d+\) ended with status 1$"])
+    # The first client fails, the second one starts and would wait alone.
+    xvfb = Xvfb()
+    try:
+        with tempfile.TemporaryDirectory() as folder:
+            for name in ("server", "bot", "Config.txt", "image"):
+                os.symlink(os.path.join(bin_dir, name), os.path.join(folder, name))
+            client = os.path.join(folder, "client")
+            with open(client, "w") as f:
+                f.write(FAILS_FIRST % os.path.join(bin_dir, "client"))
+            os.chmod(client, 0o755)
+            expect_failed_script(
+                "one client of two fails", dict(xvfb.env(), PLAY_BIN_DIR=folder),
+                [r"^cannot create the window: \S.*$",
+                 r"^play\.sh: client 1 \(pid \d+\) ended with status 1$",
+                 r"^play\.sh: no match can come for the client left; ending$"])
+    finally:
+        xvfb.stop()
+
+
 def with_display(bin_dir):
     xvfb = Xvfb()
     env = dict(xvfb.env(), PLAY_BIN_DIR=bin_dir)
     with tempfile.TemporaryFile() as out:
-        # A session of its own, so that a failed run can end the programs the script started.
-        play = subprocess.Popen(["bash", PLAY], env=env, stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=subprocess.STDOUT, start_new_session=True)
+        play = start_play(env, out)
         log_path = []
 
         def output():
@@ -76,13 +159,16 @@ def with_display(bin_dir):
 
 
 def match_through_script(play, xvfb, output, log_text, log_path):
+    # The log is named before the clients start: from then on a failure report shows it.
+    log = wait_until(lambda: re.search(r"Server log: (\S+)", output()) or play.poll() is not None,
+                     20, "play.sh named no server log")
+    check(play.poll() is None, "play.sh ended with %s before it named its server log" % play.poll())
+    log_path.append(log.group(1))
+    started_programs.append(("the server (its log)", log_text))
     wait_until(lambda: len(windows(xvfb)) == 2 or play.poll() is not None, 60,
                "play.sh did not open two windows")
     check(play.poll() is None, "play.sh ended with %s before two windows opened" % play.poll())
     print("ok: two windows")
-    log = wait_until(lambda: re.search(r"Server log: (\S+)", output()), 20,
-                     "play.sh named no server log")
-    log_path.append(log.group(1))
     wait_until(lambda: "Game Start!\n" in log_text(), 60, "the server log never showed Game Start!")
     print("ok: the server log shows Game Start!")
     # A client may replace its first X window by another as it sets up its renderer, which it
@@ -95,7 +181,10 @@ def match_through_script(play, xvfb, output, log_text, log_path):
     except subprocess.TimeoutExpired:
         raise Failure("play.sh did not end within 60 s of both windows closing")
     check(status == 0, "play.sh ended with %d after both windows closed" % status)
-    print("ok: both windows closed, status 0")
+    ended = re.findall(r"^play\.sh: client ([12]) \(pid \d+\) ended with status 0$", output(), re.M)
+    check(sorted(ended) == ["1", "2"], "play.sh did not say that both clients ended with status 0;"
+          " it printed:\n%s" % tail(output()))
+    print("ok: both windows closed, each client's end said, status 0")
 
 
 def main():
@@ -104,6 +193,7 @@ def main():
     args = parser.parse_args()
     try:
         without_display(os.path.abspath(args.bin))
+        failing_clients(os.path.abspath(args.bin))
         with_display(os.path.abspath(args.bin))
     except Failure as failure:
         report_failure(failure)

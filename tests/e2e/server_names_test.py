@@ -32,7 +32,8 @@ import threading
 import time
 
 from harness import (NATIVE_AREA, Client, Failure, Server, WinePrefix, Xvfb, check, filled,
-                     mount_propagation, opponent_grid, report_failure, started_programs, wait_until)
+                     mount_propagation, opponent_grid, report_failure, started_programs, wait_until,
+                     watch_process)
 
 SERVER_ADDRESS = "10.213.0.1"
 HOSTS_FILE = "127.0.0.1 localhost\n%s gamebox.test\n" % SERVER_ADDRESS
@@ -73,6 +74,7 @@ class PortServer(Server):
                                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         threading.Thread(target=self._read, daemon=True).start()
         started_programs.append((" ".join(["server"] + args), self.output))
+        watch_process(" ".join(["server"] + args), self.process)
 
 
 class Lab:
@@ -114,7 +116,7 @@ class Lab:
                                cwd=folder, env=self.programs.env(), stdin=subprocess.DEVNULL,
                                stdout=log, stderr=log)
         log.close()
-        self.processes.append(bot)
+        self.processes.append(watch_process(name, bot))
         self.logs.append(name)
         return bot
 
