@@ -82,12 +82,13 @@ def expect_failed_script(name, env, says, seconds=60):
                 raise Failure("%s: play.sh did not end within %d s; it printed:\n%s"
                               % (name, seconds, tail(text_of(out))))
             printed = text_of(out)
-            check(status == 1, "%s: play.sh ended with %s; it printed:\n%s" % (name, status, printed))
+            check(status == 1,
+                  "%s: play.sh ended with %s; it printed:\n%s" % (name, status, printed))
             for line in says:
                 check(re.search(line, printed, re.M),
                       "%s: play.sh did not say %r; it printed:\n%s" % (name, line, printed))
-            wait_until(lambda: not group_clients(play), 10,
-                       "%s: clients still run after play.sh ended: %s" % (name, group_clients(play)))
+            wait_until(lambda: not group_clients(play), 10, "%s: clients still run after play.sh "
+                       "ended: %s" % (name, group_clients(play)))
         finally:
             try:
                 os.killpg(play.pid, signal.SIGKILL)
@@ -101,7 +102,8 @@ def failing_clients(bin_dir):
     # Both clients fail: the message of each reaches the script's output, a file.
     expect_failed_script(
         "no X server", dict(display_env(NOWHERE), PLAY_BIN_DIR=bin_dir),
-        [r"^cannot create the window: \S.*$", r"^play\.sh: client 1 \(pid \d+\) ended with status 1$"])
+        [r"^cannot create the window: \S.*$",
+         r"^play\.sh: client 1 \(pid \d+\) ended with status 1$"])
     # The first client fails, the second one starts and would wait alone.
     xvfb = Xvfb()
     try:
