@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """scripts/play.sh as a player starts it, with the programs of a build: without a graphical session
 it ends with status 1 and says why; with one (a private Xvfb) both clients open their windows, the
-server's log shows the match starting, and closing both windows ends the script with status 0,
-after it has said that each client ended with status 0. A client that fails makes the script say
+server's log shows the match starting; one window closed, the script says that its client ended
+with status 0, and Enter in the other window (its match decided by the leaver) makes a new run of
+that client, which the script follows: it says that the old run ended, and once the new run's
+window is closed it ends with status 0. A client that fails makes the script say
 so and end with its status: both clients on a display where no X server runs, and one client of
 two that cannot open its window while the other waits for a match that cannot come.
 
@@ -17,8 +19,8 @@ import sys
 import tempfile
 import time
 
-from harness import (Failure, Xvfb, check, display_env, report_failure, send_close_request,
-                     started_programs, tail, wait_until, watch_process)
+from harness import (Failure, Xvfb, check, display_env, poll_until, report_failure,
+                     send_close_request, started_programs, tail, wait_until, watch_process)
 
 PLAY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "play.sh")
 NO_DISPLAY = "play.sh: no graphical session (DISPLAY is not set); the clients need one.\n"
@@ -177,16 +179,43 @@ def match_through_script(play, xvfb, output, log_text, log_path):
     # does before it connects: the windows of a started match are the ones to close.
     found = wait_until(lambda: (lambda now: now if len(now) == 2 else None)(windows(xvfb)),
                        20, "after Game Start! there were never exactly two windows")
-    send_close_request(xvfb.name, found)
+    first_runs = group_clients(play)
+    send_close_request(xvfb.name, found[:1])
+    ended = r"^play\.sh: client [12] \(pid \d+\) ended with status 0$"
+    wait_until(lambda: len(re.findall(ended, output(), re.M)) == 1, 30,
+               "play.sh did not say that the closed window's client ended with status 0")
+    print("ok: one window closed, its client's end said")
+    again = play_again(xvfb, found[1], lambda: set(group_clients(play)) - set(first_runs))
+    wait_until(lambda: len(re.findall(ended, output(), re.M)) == 2, 30,
+               "play.sh did not say that the old run of the client that plays again ended")
+    new_window = wait_until(lambda: windows(xvfb), 30, "the new run opened no window")
+    check(play.poll() is None, "play.sh ended with %s when a new run began" % play.poll())
+    print("ok: Enter made a new run (pid %s), which the script follows" % again)
+    send_close_request(xvfb.name, new_window)
     try:
         status = play.wait(60)
     except subprocess.TimeoutExpired:
-        raise Failure("play.sh did not end within 60 s of both windows closing")
-    check(status == 0, "play.sh ended with %d after both windows closed" % status)
-    ended = re.findall(r"^play\.sh: client ([12]) \(pid \d+\) ended with status 0$", output(), re.M)
-    check(sorted(ended) == ["1", "2"], "play.sh did not say that both clients ended with status 0;"
-          " it printed:\n%s" % tail(output()))
-    print("ok: both windows closed, each client's end said, status 0")
+        raise Failure("play.sh did not end within 60 s of the last window closing")
+    check(status == 0, "play.sh ended with %d after every window closed" % status)
+    check(re.search(r"^play\.sh: a new run of a client \(pid %s\) ended$" % again, output(), re.M),
+          "play.sh did not say that the new run ended; it printed:\n%s" % tail(output()))
+    print("ok: the last window closed, every end said, status 0")
+
+
+def play_again(xvfb, window, new_runs, seconds=30):
+    """Presses Enter in the window until a new run of its client shows (its match is decided only
+    once the client has learnt that the other player left); the new run's pid."""
+    env = xvfb.env()
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=env, timeout=20)
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        for action in ("keydown", "keyup"):
+            subprocess.run(["xdotool", action, "Return"], env=env, timeout=20)
+            time.sleep(0.1)
+        found = poll_until(new_runs, 0.5, step=0.05)
+        if found:
+            return sorted(found)[0]
+    raise Failure("Enter in the decided match's window started no new run within %d s" % seconds)
 
 
 def main():

@@ -4,15 +4,16 @@ private X displays, wine prefixes), presses keys and sends close requests, reads
 records, and on a failure prints what every program it started printed.
 
 The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.sh set. Its parts:
-  report    Failure, check, wait_until, stop_process, report_failure, watch_process
+  report    Failure, check, wait_until, poll_until, stop_process, report_failure,
+            watch_process
   xdisplay  Xvfb, send_close_request, display_env, x_server_command
   programs  Server, Client, WinePrefix, mount_propagation, runs_under_wine
   screen    the wells, banners and colours of a client's picture
   record    the opening and the 812-byte record, packed and unpacked
   players   the bot started and finished, and the programs of a test ended whatever happened
 """
-from harness.report import (Failure, check, report_failure, started_programs, stop_process,  # noqa: F401
-                            tail, wait_until, watch_process)
+from harness.report import (Failure, check, poll_until, report_failure,  # noqa: F401
+                            started_programs, stop_process, tail, wait_until, watch_process)
 from harness.xdisplay import Xvfb, display_env, send_close_request, x_server_command  # noqa: F401
 from harness.programs import Client, Server, WinePrefix, mount_propagation, runs_under_wine  # noqa: F401
 from harness.screen import (BLOCK_COLOURS, CLEAR, LOSER_FILL, NATIVE_AREA, OPPONENT_BANNER_POINT,  # noqa: F401

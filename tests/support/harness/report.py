@@ -52,14 +52,24 @@ def tail(text, lines=50):
     return "\n".join(text.rstrip("\n").split("\n")[-lines:])
 
 
-def wait_until(predicate, seconds, what, step=0.1):
+def poll_until(predicate, seconds, step=0.1):
+    """The first true value of predicate(), looked at every step for at most the time; None when
+    it stayed false."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(step)
-    raise Failure(what)
+    return None
+
+
+def wait_until(predicate, seconds, what, step=0.1):
+    """The first true value of predicate(), as poll_until; a Failure (what) when it stayed false."""
+    value = poll_until(predicate, seconds, step)
+    if not value:
+        raise Failure(what)
+    return value
 
 
 def stop_process(process, seconds=10):
