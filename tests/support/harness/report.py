@@ -17,7 +17,10 @@ class Failure(Exception):
         super().__init__(*args)
         global failure_scene
         if failure_scene is None:
-            failure_scene = (take_scene(), program_outputs())
+            try:
+                failure_scene = (take_scene(), program_outputs())
+            except Exception as error:  # the failure itself must still be raised and reported
+                failure_scene = ("--- the scene of the failure could not be taken: %r" % error, {})
 
 
 def check(condition, message):
@@ -136,7 +139,10 @@ def take_scene():
     every program still running."""
     lines = ["--- the test's processes at the failure:"]
     for name, process in started_processes:
-        status = process.poll()
+        try:
+            status = process.poll()
+        except OSError as error:  # a process that another waiter has reaped
+            status = "unknown (%s)" % error
         lines.append("  %s (pid %d): %s" % (name, process.pid, "runs" if status is None else
                                                "ended with status %s" % status))
     table = process_table()
