@@ -1,7 +1,8 @@
 """The harness of the tests that run the real programs: the end-to-end tests, the bot's match
 tests, the package checks and the match benchmark. It starts the programs (the server, clients on
 private X displays, wine prefixes), presses keys and sends close requests, reads the screen and the
-records, and on a failure prints what every program it started printed.
+records, and on a failure prints what every program it started printed and how the test's
+programs stood at the failure (their states, the windows of its displays, their stacks).
 
 The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.sh set. Its parts:
   report    Failure, check, wait_until, poll_until, stop_process, report_failure,
