@@ -28,7 +28,8 @@ NO_DISPLAY = "play.sh: no graphical session (DISPLAY is not set); the clients ne
 # of its own has none) nor on the machine (no socket file).
 NOWHERE = ":%d" % next(n for n in range(7000, 7100) if not os.path.exists("/tmp/.X11-unix/X%d" % n))
 # A client of the bin folder that fails its first start as a real client without a display does,
-# and runs as the real one after that.
+# and runs as the real one after that. The first start is client 1's, unless a loaded machine makes
+# it slower than the script's half second before client 2.
 FAILS_FIRST = """#!/bin/bash
 if mkdir "$0.started" 2>/dev/null; then
     unset DISPLAY
@@ -105,7 +106,7 @@ def failing_clients(bin_dir):
     expect_failed_script(
         "no X server", dict(display_env(NOWHERE), PLAY_BIN_DIR=bin_dir),
         [r"^cannot create the window: \S.*$",
-         r"^play\.sh: client 1 \(pid \d+\) ended with status 1$"])
+         r"^play\.sh: client [12] \(pid \d+\) ended with status 1$"])
     # The first client fails, the second one starts and would wait alone.
     xvfb = Xvfb()
     try:
@@ -119,7 +120,7 @@ def failing_clients(bin_dir):
             expect_failed_script(
                 "one client of two fails", dict(xvfb.env(), PLAY_BIN_DIR=folder),
                 [r"^cannot create the window: \S.*$",
-                 r"^play\.sh: client 1 \(pid \d+\) ended with status 1$",
+                 r"^play\.sh: client [12] \(pid \d+\) ended with status 1$",
                  r"^play\.sh: no match can come for the client left; ending$"])
     finally:
         xvfb.stop()
@@ -188,6 +189,9 @@ def match_through_script(play, xvfb, output, log_text, log_path):
     again = play_again(xvfb, found[1], lambda: set(group_clients(play)) - set(first_runs))
     wait_until(lambda: len(re.findall(ended, output(), re.M)) == 2, 30,
                "play.sh did not say that the old run of the client that plays again ended")
+    # Connected, the new run has its renderer's window, which is the one to close.
+    wait_until(lambda: log_text().count("Player 1 is Connected\n") == 2, 30,
+               "the new run never connected to the server")
     new_window = wait_until(lambda: windows(xvfb), 30, "the new run opened no window")
     check(play.poll() is None, "play.sh ended with %s when a new run began" % play.poll())
     print("ok: Enter made a new run (pid %s), which the script follows" % again)
