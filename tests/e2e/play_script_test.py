@@ -98,7 +98,15 @@ def expect_failed_script(name, env, says, seconds=60):
             except ProcessLookupError:
                 pass
             play.wait(10)
+            remove_server_log(text_of(out))
     print("ok: %s: status 1, and the script said why" % name)
+
+
+def remove_server_log(printed):
+    """The script leaves its server's log for the player to read; a test removes it."""
+    named = re.search(r"^Server log: (\S+)$", printed, re.M)
+    if named and os.path.exists(named.group(1)):
+        os.unlink(named.group(1))
 
 
 def failing_clients(bin_dir):
