@@ -13,6 +13,7 @@
 #include "platform/Handles.h"
 
 #include <cstdint>
+#include <string>
 
 // Message numbers.
 constexpr std::uint32_t WND_MSG_DESTROY = 0x0002;
@@ -106,6 +107,11 @@ WndBrushHandle WndGetStockBrush(int brushId);
 // Registers a window class for the life of the process. False when the class cannot be registered,
 // in particular when a class of that name exists already.
 bool WndRegisterClass(const WndClass& windowClass);
+
+// Why the last WndRegisterClass or WndCreate of the calling thread that failed did fail, in the
+// window system's own words (SDL's error text, the text of the Win32 error code); empty when no
+// such call has failed, or the window system gave no reason.
+std::string WndFailureReason();
 
 // Grows a client rectangle to the outer rectangle of a window with the given style and no menu,
 // in place. False on failure, leaving the rectangle unchanged. On backends whose window system

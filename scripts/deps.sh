@@ -6,11 +6,12 @@
 BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchmark-dev pkg-config
                 libsdl2-dev dpkg-dev)
 # llvm brings llvm-symbolizer, without which clang's sanitizer reports name no functions and the
-# leak suppressions, which name functions, match nothing. nftables cuts a player off in the
-# dead-link tests. The Debian package is checked with lintian and installed into a minimal system
+# leak suppressions, which name functions, match nothing. A failing end-to-end test prints the
+# stack of each program still running with eu-stack (elfutils), else gdb. nftables cuts a player
+# off in the dead-link tests. The Debian package is checked with lintian and installed into a minimal system
 # that debootstrap makes.
 TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps
-               llvm nftables lintian debootstrap)
+               llvm elfutils gdb nftables lintian debootstrap)
 OPTIONAL_PACKAGES=(libclang-rt-14-dev)
 # The style check (scripts/check_style.sh) formats with clang-format and lints with clang-tidy.
 STYLE_PACKAGES=(clang-format clang-tidy)

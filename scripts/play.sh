@@ -2,7 +2,9 @@
 # Builds the game and plays a local match on this machine: the server on port 3003 and two clients
 # on 127.0.0.1, each in its own window. Installs what it needs on Debian or Ubuntu. Needs a
 # graphical session (DISPLAY). The server hosts match after match: once a match is decided, Enter
-# in a window plays the next one. The script ends when every client's window is closed.
+# in a window plays the next one. The script ends when every client's window is closed, or, when a
+# client fails (a window it cannot open, say), as soon as the other one is left without a match to
+# wait for; it then ends with the failed client's status.
 #
 #   play.sh --solo [BOT OPTIONS]   one client against the bot instead, for one person; the options
 #                                  go to the bot (--level 1..10, --moves-per-second N)
@@ -52,18 +54,57 @@ fi
 
 echo "Server log: $log"
 # A client that plays again (Enter once the match is decided) ends and leaves a new run of itself,
-# which keeps this script's process group: the script waits until no client is left in it.
+# which keeps this script's process group: the script follows every client in the group until none
+# is left. It says when one ends: with its status when it is one that the script started; a new run
+# is no child of the script, whose status the script cannot learn.
 group=$(ps -o pgid= -p $$ | tr -d ' ')
-WaitForClients() {
-    local status=0
+FollowClients() {
+    local -A names=() own=()
+    local pid status failed=0 left number=0
     for pid in "$@"; do
-        wait "$pid" || status=$?
+        number=$((number + 1))
+        names[$pid]="client $number"
+        own[$pid]=1
     done
-    while pgrep -g "$group" -x client >/dev/null; do
-        sleep 0.5
+    while [ "${#names[@]}" -gt 0 ]; do
+        for pid in $(pgrep -g "$group" -x client || true); do
+            [ -n "${names[$pid]:-}" ] || names[$pid]="a new run of a client"
+        done
+        left=0
+        for pid in "${!names[@]}"; do
+            if kill -0 "$pid" 2>/dev/null; then
+                left=$((left + 1))
+                continue
+            fi
+            if [ -n "${own[$pid]:-}" ]; then
+                status=0
+                wait "$pid" || status=$?
+                echo "play.sh: ${names[$pid]} (pid $pid) ended with status $status"
+                [ "$status" -ne 0 ] && [ "$failed" -eq 0 ] && failed=$status
+            else
+                echo "play.sh: ${names[$pid]} (pid $pid) ended"
+            fi
+            unset "names[$pid]"
+        done
+        # A client that failed leaves the others short of a player: with fewer than two clients
+        # left, the one still waiting would wait for a match that cannot come.
+        if [ "$failed" -ne 0 ] && [ "$left" -lt 2 ]; then
+            [ "$left" -gt 0 ] && echo "play.sh: no match can come for the client left; ending"
+            return "$failed"
+        fi
+        [ "${#names[@]}" -gt 0 ] && sleep 0.5
     done
-    return "$status"
+    return "$failed"
 }
+# Ends whatever the script started that still runs: the server, the bot and the clients.
+# shellcheck disable=SC2317  # called from the EXIT trap
+StopPrograms() {
+    local clients
+    clients=$(pgrep -g "$group" -x client || true)
+    # shellcheck disable=SC2086  # one pid per word
+    kill "$@" $clients 2>/dev/null || true
+}
+trap 'StopPrograms "$server"' EXIT
 if [ "$solo" = 1 ]; then
     echo "One window opens; the bot plays the well on the right. Once the match is decided, press"
     echo "Enter to play again; close the window to end."
@@ -73,9 +114,9 @@ if [ "$solo" = 1 ]; then
     # The bot says who won after each match and joins the next one.
     ./bot --server 127.0.0.1 --again "$@" &
     bot=$!
-    trap 'kill "$bot" "$server" 2>/dev/null || true' EXIT
+    trap 'StopPrograms "$bot" "$server"' EXIT
     status=0
-    WaitForClients "$player" || status=$?
+    FollowClients "$player" || status=$?
     exit "$status"
 fi
 echo "Two windows open at the same place; drag one aside. Each reads the arrow keys while it has"
@@ -87,5 +128,5 @@ sleep 0.5
 ./client &
 second=$!
 status=0
-WaitForClients "$first" "$second" || status=$?
+FollowClients "$first" "$second" || status=$?
 exit "$status"

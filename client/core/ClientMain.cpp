@@ -16,6 +16,7 @@
 #include "client/rules/Zone.h"
 #include "platform/ProcessRestart.h"
 #include "platform/ProgramEntry.h"
+#include "platform/Window.h"
 
 #include <cstdio>
 
@@ -54,7 +55,12 @@ int TakeStartWord(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, 
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     ClientRun run;
     WindowState& window = run.window;
-    CreateMainWindow(window, window.windowWidth, window.windowHeight);
+    // Flushed at once, as the device's message is: standard output may be a pipe or a file.
+    if (!CreateMainWindow(window, window.windowWidth, window.windowHeight)) {
+        std::printf("cannot create the window: %s\n", WndFailureReason().c_str());
+        std::fflush(stdout);
+        return 1;
+    }
     if (!SelectRenderer(run.device, window.mainWindow)) {
         std::printf("failed to initialize %s device\n", RENDERER_NAME);
         std::fflush(stdout);

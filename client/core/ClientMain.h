@@ -13,7 +13,9 @@ constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
 // banner and the network thread all read; the process exit status. 0 after a normal end (the window
 // was closed, also while the speed byte or the start word was awaited; or Enter was pressed once
 // the match was decided, and a new run of the program was started for the next match) and after
-// a connection that ended during the handshake; 1 when the graphics device or the connection
-// could not be made, the wait for the start word failed, or the new run could not be started.
-// startWordWait is START_WORD_WAIT in the program; tests shorten it.
+// a connection that ended during the handshake; 1 when the window, the graphics device or the
+// connection could not be made, the wait for the start word failed, or the new run could not be
+// started. A window that cannot be made is reported on standard output as "cannot create the
+// window: " and the window system's reason. startWordWait is START_WORD_WAIT in the program; tests
+// shorten it.
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);

@@ -21,6 +21,7 @@ struct FakeWindowWorld {
     int quitCode = 0;
     WindowHandle active;
     FakeWindowFailures failures;
+    std::string failure; // what WndFailureReason says
 };
 
 FakeWindowWorld& World() {
@@ -147,6 +148,11 @@ WndBrushHandle WndGetStockBrush(int brushId) {
     return WndBrushHandle{static_cast<std::uintptr_t>(brushId) + 0x100};
 }
 
+std::string WndFailureReason() {
+    Log("WndFailureReason()");
+    return World().failure;
+}
+
 bool WndRegisterClass(const WndClass& windowClass) {
     Log("WndRegisterClass(style=0x%x, procedure=%s, extra=%d/%d, instance=0x%zx, cursor=%zu, "
         "background=0x%zx, className=%s)",
@@ -154,8 +160,12 @@ bool WndRegisterClass(const WndClass& windowClass) {
         windowClass.classExtraBytes, windowClass.windowExtraBytes, windowClass.instance.value,
         windowClass.cursor.value, windowClass.background.value, Text(windowClass.className));
     FakeWindowWorld& world = World();
-    if (world.failures.registerClass || windowClass.className == nullptr ||
-        FindClass(windowClass.className) != nullptr) {
+    if (world.failures.registerClass) {
+        world.failure = world.failures.reason;
+        return false;
+    }
+    if (windowClass.className == nullptr || FindClass(windowClass.className) != nullptr) {
+        world.failure = "no class name, or one registered already";
         return false;
     }
     world.classNames.emplace_back(windowClass.className);
@@ -185,7 +195,12 @@ WindowHandle WndCreate(std::uint32_t exStyle, const char* className, const char*
         "instance=0x%zx)",
         exStyle, Text(className), Text(title), style, x, y, width, height, instance.value);
     FakeWindowWorld& world = World();
-    if (world.failures.create || className == nullptr || FindClass(className) == nullptr) {
+    if (world.failures.create) {
+        world.failure = world.failures.reason;
+        return WindowHandle{};
+    }
+    if (className == nullptr || FindClass(className) == nullptr) {
+        world.failure = "no such class";
         return WindowHandle{};
     }
     FakeWindowState state;

@@ -31,6 +31,8 @@ struct FakeWindowState {
 struct FakeWindowFailures {
     bool registerClass = false;
     bool create = false;
+    // What WndFailureReason says after a scripted failure.
+    std::string reason = "the window system is told to fail";
 };
 
 // Forgets every class, window, message, failure and logged call.

@@ -24,7 +24,12 @@ struct SdlWindowRecord {
 };
 
 struct SdlWindowWorld {
+    // SDL's video is started once: a start that failed stays failed, with SDL's reason.
+    bool videoTried = false;
     bool videoStarted = false;
+    std::string videoError;
+    // The reason of the last window call that failed (WndFailureReason).
+    std::string failure;
     std::map<std::string, RegisteredClass> classes;
     std::map<std::uint32_t, SdlWindowRecord> windows; // by SDL window id
     std::deque<WndMessage> queue;
@@ -58,6 +63,12 @@ WndProcedure ProcedureOf(WindowHandle window) {
     }
     auto it = World().classes.find(record->className);
     return it != World().classes.end() ? it->second.windowClass.procedure : nullptr;
+}
+
+// Keeps the reason of a window call's failure for WndFailureReason; false, for the call to return.
+bool Failed(const std::string& reason) {
+    World().failure = reason;
+    return false;
 }
 
 void Post(std::uint32_t windowId, std::uint32_t message) {
@@ -203,9 +214,13 @@ void DestroyWindow(WindowHandle window) {
 
 bool SdlStartVideo() {
     SdlWindowWorld& world = World();
-    if (world.videoStarted) {
-        return true;
+    // Not tried again after a failure: a second try, by the graphics device after the window's
+    // failed, could reach a display that the first did not, and the program would then report a
+    // device it cannot make where it could not make its window, without SDL's first reason.
+    if (world.videoTried) {
+        return world.videoStarted;
     }
+    world.videoTried = true;
     // Ctrl+C ends the program as it would any console program, and closing the last window is a
     // window message like any other, not a quit request.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -213,6 +228,8 @@ bool SdlStartVideo() {
     world.videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (world.videoStarted) {
         InstallX11ErrorExit();
+    } else {
+        world.videoError = SDL_GetError();
     }
     return world.videoStarted;
 }
@@ -243,13 +260,20 @@ WndBrushHandle WndGetStockBrush(int brushId) {
     return WndBrushHandle{STOCK_BRUSH_BASE + static_cast<std::uintptr_t>(brushId)};
 }
 
+std::string WndFailureReason() {
+    return World().failure;
+}
+
 bool WndRegisterClass(const WndClass& windowClass) {
-    if (windowClass.className == nullptr || windowClass.procedure == nullptr || !SdlStartVideo()) {
-        return false;
+    if (windowClass.className == nullptr || windowClass.procedure == nullptr) {
+        return Failed("the window class has no name or no procedure");
+    }
+    if (!SdlStartVideo()) {
+        return Failed(World().videoError);
     }
     std::string name = windowClass.className;
     if (World().classes.count(name) != 0) {
-        return false;
+        return Failed("a window class of that name is registered already");
     }
     RegisteredClass& entry = World().classes[name];
     entry.name = name;
@@ -268,7 +292,12 @@ WindowHandle WndCreate(std::uint32_t exStyle, const char* className, const char*
                        ModuleHandle instance) {
     (void)exStyle;
     (void)instance;
-    if (className == nullptr || World().classes.count(className) == 0 || !SdlStartVideo()) {
+    if (className == nullptr || World().classes.count(className) == 0) {
+        Failed("no window class of that name is registered");
+        return WindowHandle{};
+    }
+    if (!SdlStartVideo()) {
+        Failed(World().videoError);
         return WindowHandle{};
     }
     // Never resizable, so the window manager offers no sizing frame and no maximise box.
@@ -279,6 +308,7 @@ WindowHandle WndCreate(std::uint32_t exStyle, const char* className, const char*
     SDL_Window* window =
         SDL_CreateWindow(title != nullptr ? title : "", x, y, width, height, flags);
     if (window == nullptr) {
+        Failed(SDL_GetError());
         return WindowHandle{};
     }
     std::uint32_t id = SDL_GetWindowID(window);

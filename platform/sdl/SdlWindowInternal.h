@@ -10,7 +10,8 @@
 
 #include <SDL.h>
 
-// Starts SDL's video subsystem once per process; false when it cannot be started.
+// Starts SDL's video subsystem once per process; false when it cannot be started, then and at
+// every later call (a failed start is not tried again).
 bool SdlStartVideo();
 
 // The SDL window of a window that has not been destroyed; null otherwise.

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -95,6 +96,23 @@ void PlaceClientArea(HWND window, const RECT& area) {
                  wanted.bottom - wanted.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The reason of the last window call of this thread that failed (WndFailureReason).
+thread_local std::string lastFailure;
+
+// Keeps the text of the calling thread's last Win32 error for WndFailureReason; false, for the call
+// to return. The system's messages end with a line break, which is dropped.
+bool FailedWithLastError() {
+    DWORD error = GetLastError();
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) {
+        --length;
+    }
+    lastFailure = length > 0 ? std::string(text, length) : "error " + std::to_string(error);
+    return false;
+}
+
 // The paint structure lives inside WndPaintInfo's opaque words.
 static_assert(sizeof(PAINTSTRUCT) <= sizeof(WndPaintInfo::opaque));
 
@@ -114,8 +132,13 @@ WndBrushHandle WndGetStockBrush(int brushId) {
     return WndBrushHandle{reinterpret_cast<std::uintptr_t>(brush)};
 }
 
+std::string WndFailureReason() {
+    return lastFailure;
+}
+
 bool WndRegisterClass(const WndClass& windowClass) {
     if (windowClass.className == nullptr || windowClass.procedure == nullptr) {
+        lastFailure = "the window class has no name or no procedure";
         return false;
     }
     WNDCLASSA native = {};
@@ -132,7 +155,7 @@ bool WndRegisterClass(const WndClass& windowClass) {
     // Fails with ERROR_CLASS_ALREADY_EXISTS for a name registered before.
     ATOM atom = RegisterClassA(&native);
     if (atom == 0) {
-        return false;
+        return FailedWithLastError();
     }
     ProceduresByClass()[atom] = windowClass.procedure;
     return true;
@@ -155,10 +178,12 @@ WindowHandle WndCreate(std::uint32_t exStyle, const char* className, const char*
                        ModuleHandle instance) {
     HWND window = CreateWindowExA(exStyle, className, title, style, x, y, width, height, nullptr,
                                   nullptr, ToHinstance(instance), nullptr);
-    if (window != nullptr) {
-        RECT outer = {x, y, x + width, y + height};
-        PlaceClientArea(window, ClientAreaInside(outer, style));
+    if (window == nullptr) {
+        FailedWithLastError();
+        return WindowHandle{};
     }
+    RECT outer = {x, y, x + width, y + height};
+    PlaceClientArea(window, ClientAreaInside(outer, style));
     return FromHwnd(window);
 }
 

@@ -13,7 +13,7 @@ import subprocess
 import time
 
 from harness import (OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Failure, Programs, banner, check,
-                     filled, opponent_grid, serve_player_one, start_bot, wait_until)
+                     filled, opponent_grid, poll_until, serve_player_one, start_bot, wait_until)
 from harness.entry import test_main
 
 
@@ -59,8 +59,12 @@ def play(bin_dir, log_dir):
                 client.press("Down", hold=0.1, gap=0.05)
             if banner(client.screenshot(), OWN_BANNER_POINT) is not None:
                 break
-        wait_until(lambda: banner(client.screenshot(), OWN_BANNER_POINT) == "loser", 10,
-                   "the client does not show the loser's banner over its well")
+        if not poll_until(lambda: banner(client.screenshot(), OWN_BANNER_POINT) == "loser", 10):
+            shot = client.screenshot()
+            raise Failure("the client does not show the loser's banner over its well: it shows %s "
+                          "there and %s over the bot's, %.0f s after the first press"
+                          % (banner(shot, OWN_BANNER_POINT), banner(shot, OPPONENT_BANNER_POINT),
+                             time.monotonic() - (deadline - 200)))
         shot = client.screenshot()
         check(banner(shot, OPPONENT_BANNER_POINT) == "winner", "the client does not show the winner's banner over the bot's well")
         try:

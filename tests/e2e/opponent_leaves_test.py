@@ -20,7 +20,8 @@ import subprocess
 import time
 
 from harness import (EMPTY, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Failure,
-                     Server, Xvfb, banner, check, filled, opponent_grid, pack_record, wait_until)
+                     Server, Xvfb, banner, check, filled, opponent_grid, pack_record, wait_until,
+                     watch_process)
 from harness.entry import test_main
 from harness.peer import ScriptedPeer
 
@@ -50,6 +51,7 @@ class Match:
             self.bot = subprocess.Popen([os.path.join(self.bin_dir, "bot"), "--level", "10"],
                                         cwd=self.bin_dir, stdin=subprocess.DEVNULL, stdout=log,
                                         stderr=log)
+        watch_process("bot", self.bot)
 
     def bot_output(self):
         with open(os.path.join(self.log_dir, "bot.stderr"), "rb") as f:

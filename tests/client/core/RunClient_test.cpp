@@ -170,6 +170,34 @@ TEST_F(RunClientTest, NoGraphicsDeviceEndsWithItsMessageAndStatusOne) {
     }
 }
 
+// No window: the window system's reason on standard output and status 1, before any device is made
+// or any connection tried.
+TEST_F(RunClientTest, NoWindowEndsWithTheWindowSystemsReasonAndStatusOne) {
+    struct Case {
+        const char* what;
+        FakeWindowFailures failures;
+        const char* printed;
+    };
+    const std::vector<Case> cases = {
+        {"the class cannot be registered",
+         {true, false, "no display :7"},
+         "cannot create the window: no display :7\n"},
+        {"the window cannot be created",
+         {false, true, "BadAlloc (insufficient resources)"},
+         "cannot create the window: BadAlloc (insufficient resources)\n"},
+    };
+    for (const Case& c : cases) {
+        ResetClient();
+        FakeWindowFailuresToReport() = c.failures;
+        ::testing::internal::CaptureStdout();
+        int status = RunClient(RealClock(), milliseconds(100));
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.what;
+        EXPECT_EQ(status, 1) << c.what;
+        EXPECT_TRUE(FakeGfxCalls().empty()) << c.what;
+        EXPECT_EQ(FakeWindowCalls().back(), "WndFailureReason()") << c.what;
+    }
+}
+
 // A server that takes the client on but never sends its speed byte: the window is still served,
 // so closing it ends the client with status 0.
 TEST_F(RunClientTest, ClosingTheWindowWhileTheSpeedByteIsAwaitedEndsWithStatusZero) {

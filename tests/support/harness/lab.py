@@ -24,7 +24,7 @@ import sys
 import tempfile
 import time
 
-from harness.report import Failure, check
+from harness.report import Failure, check, watch_process
 
 INSIDE_MARK = "GAME_LAN_LAB_INSIDE"
 # The first start of a program in a new wine prefix takes a while.
@@ -189,7 +189,7 @@ class Lab:
         with open(os.path.join(self.log_dir, name + ".stderr"), "wb") as log:
             process = subprocess.Popen(command, cwd=folder, env=env, stdin=subprocess.DEVNULL,
                                        stdout=log, stderr=log)
-        self.processes.append(process)
+        self.processes.append(watch_process(name, process))
         self.logs.append(name)
         return process
 

@@ -4,7 +4,7 @@ however the test went."""
 import subprocess
 
 from harness.programs import Client, Server
-from harness.report import Failure, check, tail
+from harness.report import Failure, check, tail, watch_process
 from harness.screen import NATIVE_AREA
 from harness.xdisplay import Xvfb
 
@@ -12,8 +12,9 @@ from harness.xdisplay import Xvfb
 def start_bot(command, options=(), cwd=None, stdout=subprocess.PIPE, stderr=subprocess.PIPE):
     """The bot program (a command line) with its options; its standard output and standard error go
     to pipes that finish_bot reads, or to the files given."""
-    return subprocess.Popen(list(command) + list(options), cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=stdout, stderr=stderr)
+    return watch_process("bot", subprocess.Popen(list(command) + list(options), cwd=cwd,
+                                                 stdin=subprocess.DEVNULL, stdout=stdout,
+                                                 stderr=stderr))
 
 
 def finish_bot(bot, seconds, name, quiet=False):

@@ -10,7 +10,7 @@ import time
 
 from PIL import Image
 
-from harness.report import Failure, check, started_programs
+from harness.report import Failure, check, started_programs, watch_process
 from harness.xdisplay import send_close_request
 
 
@@ -42,6 +42,7 @@ class Server:
         self.lock = threading.Lock()
         threading.Thread(target=self._read, daemon=True).start()
         started_programs.append((name, self.output))
+        watch_process(name, self.process)
 
     def _read(self):
         while True:
@@ -139,6 +140,7 @@ class Client:
         self.window = None
         self.started = time.monotonic()
         started_programs.append((name, self.stderr))
+        watch_process(name, self.process)
 
     def xdotool(self, *args):
         result = subprocess.run(["xdotool"] + list(args), env=self.xvfb.env(), capture_output=True,

@@ -8,6 +8,7 @@ import subprocess
 import time
 
 from harness.programs import Client
+from harness.report import watch_process
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -62,4 +63,5 @@ def new_run_of(old, pid):
     run = Client.__new__(Client)
     run.name, run.xvfb, run.area, run.stderr_path = old.name, old.xvfb, old.area, old.stderr_path
     run.process, run.window, run.started = PidProcess(pid), None, time.monotonic()
+    watch_process("%s's next run" % old.name, run.process)
     return run

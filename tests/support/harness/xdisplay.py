@@ -4,11 +4,13 @@ import ctypes
 import ctypes.util
 import os
 import socket
+import struct
 import subprocess
 import tempfile
 import time
 
-from harness.report import Failure, check, started_programs, stop_process, tail
+from harness.report import (Failure, check, started_displays, started_programs, stop_process,
+                            tail, watch_process)
 
 # The suppressions of the client's LeakSanitizer runs (tests/e2e/lsan.supp).
 LSAN_SUPPRESSIONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e",
@@ -125,6 +127,29 @@ def x_server_answers(number):
             return False
 
 
+def x_server_command(number, cookie_file=None):
+    """The command line of every X server that the Python tests start (the C++ tests' one is
+    tests/support/XvfbServer.cpp): a check (tests/e2e/x_servers_test.py) fails when an X server is
+    started anywhere else. -noreset: without it the X server resets each time its last client
+    disconnects, and a reset closes every connection still being set up. A test that polls with
+    xdotool until a program has connected ends a connection each time, and the program, caught in
+    its own set-up, cannot open its window. With a cookie file, only clients that present its
+    cookie are let in."""
+    command = ["Xvfb", ":%d" % number, "-screen", "0", "900x700x24", "-nolisten", "tcp",
+               "-noreset"]
+    return command + (["-auth", cookie_file] if cookie_file else [])
+
+
+def write_cookie_file(path):
+    """An X authority file of one MIT-MAGIC-COOKIE-1 entry, random, for any display: given to an X
+    server with -auth, it turns away every client that does not present it."""
+    def counted(data):
+        return struct.pack(">H", len(data)) + data
+    with open(path, "wb") as f:
+        f.write(struct.pack(">H", 0xFFFF) + counted(b"") + counted(b"") +
+                counted(b"MIT-MAGIC-COOKIE-1") + counted(os.urandom(16)))
+
+
 class Xvfb:
     """A private X server on a display number that no other X server on the machine holds, in any
     network namespace. The number is claimed with the X server's own lock file (/tmp/.X<n>-lock),
@@ -132,23 +157,32 @@ class Xvfb:
     -displayfd, takes no lock file: in a namespace of its own it finds every number free, and then
     shares the socket file in /tmp/.X11-unix and the compiled keymap, named after the number, with
     an X server of another namespace.) The server is ready once it holds the lock and answers on
-    its socket; a number taken meanwhile by another server makes it end, and the next is tried."""
+    its socket; a number taken meanwhile by another server makes it end, and the next is tried.
+    With refuse_strangers, it lets in only clients that present a cookie that nobody is given: an X
+    server that refuses every connection."""
 
-    def __init__(self, seconds=20):
+    def __init__(self, seconds=20, refuse_strangers=False):
         self.log = tempfile.TemporaryFile()
+        self.cookies = None
+        cookie_file = None
+        if refuse_strangers:
+            self.cookies = tempfile.TemporaryDirectory()
+            cookie_file = os.path.join(self.cookies.name, "cookie")
+            write_cookie_file(cookie_file)
         deadline = time.monotonic() + seconds
         tried = []
         for number in display_candidates():
             if len(tried) == DISPLAY_ATTEMPTS or time.monotonic() > deadline:
                 break
             tried.append(number)
-            process = subprocess.Popen(
-                ["Xvfb", ":%d" % number, "-screen", "0", "900x700x24", "-nolisten", "tcp"],
-                stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+            process = subprocess.Popen(x_server_command(number, cookie_file),
+                                       stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
             while process.poll() is None and time.monotonic() < deadline:
                 if lock_holder(number) == process.pid and x_server_answers(number):
                     self.process, self.name = process, ":%d" % number
                     started_programs.append(("Xvfb " + self.name, self.output))
+                    watch_process("Xvfb " + self.name, process)
+                    started_displays.append((self.name, process))
                     return
                 time.sleep(0.02)
             stop_process(process)
@@ -160,23 +194,31 @@ class Xvfb:
         return self.log.read().decode(errors="replace")
 
     def env(self):
-        env = dict(os.environ)
-        env["DISPLAY"] = self.name
-        env.pop("WAYLAND_DISPLAY", None)
-        env["SDL_VIDEODRIVER"] = "x11"
-        env.setdefault("WINEDEBUG", "-all")
-        # Mesa's software rasteriser draws on the calling thread alone: its worker threads race
-        # among themselves under ThreadSanitizer, and two clients on a 2-core machine gain nothing
-        # from them.
-        env["LP_NUM_THREADS"] = "0"
-        # Nor does Mesa then start its shader cache's thread, which could still be ending when
-        # LeakSanitizer stops the world at the client's exit, and crash the leak checker.
-        env["MESA_SHADER_CACHE_DISABLE"] = "true"
-        # Under LeakSanitizer: the textures that the client keeps until its end are not leaks.
-        env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" %
-                       os.path.normpath(LSAN_SUPPRESSIONS))
-        return env
+        return display_env(self.name)
 
     def stop(self):
         # Asked to end, the X server removes its lock file and its socket file.
         stop_process(self.process)
+        if self.cookies:
+            self.cookies.cleanup()
+
+
+def display_env(name):
+    """This process's environment for a program on the X display of that name, drawing as the
+    tests' clients draw."""
+    env = dict(os.environ)
+    env["DISPLAY"] = name
+    env.pop("WAYLAND_DISPLAY", None)
+    env["SDL_VIDEODRIVER"] = "x11"
+    env.setdefault("WINEDEBUG", "-all")
+    # Mesa's software rasteriser draws on the calling thread alone: its worker threads race
+    # among themselves under ThreadSanitizer, and two clients on a 2-core machine gain nothing
+    # from them.
+    env["LP_NUM_THREADS"] = "0"
+    # Nor does Mesa then start its shader cache's thread, which could still be ending when
+    # LeakSanitizer stops the world at the client's exit, and crash the leak checker.
+    env["MESA_SHADER_CACHE_DISABLE"] = "true"
+    # Under LeakSanitizer: the textures that the client keeps until its end are not leaks.
+    env.setdefault("LSAN_OPTIONS", "suppressions=%s:print_suppressions=0" %
+                   os.path.normpath(LSAN_SUPPRESSIONS))
+    return env
