@@ -1,9 +1,9 @@
 #include "bot/BotEngine.h"
 
-#include "client/core/Gravity.h"
-#include "client/core/MatchRecords.h"
-#include "client/core/OwnWellStep.h"
-#include "client/rules/StepZone.h"
+#include "client/match/Gravity.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/OwnWellStep.h"
+#include "client/match/StepZone.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #pragma once
 // The bot's own zone in play: gravity at the pace the speed byte sets, the bot's moves at its own
 // pace, and the publication of the composed well into sharedMatch record 0, in the same step as
-// the client's frame loop (client/core/OwnWellStep.h). Every change of the zone goes through
+// the client's frame loop (client/match/OwnWellStep.h). Every change of the zone goes through
 // StepZone.
 //
 // One thread runs an engine, and the same thread exchanges the records: it uses the process-wide

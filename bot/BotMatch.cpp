@@ -3,7 +3,7 @@
 #include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkCycle.h"
 #include "client/net/ServerAddress.h"
 #include "client/net/ServerDial.h"

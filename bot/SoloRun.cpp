@@ -3,7 +3,7 @@
 #include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/DrawPieceType.h"
 #include "client/rules/Zone.h"
 #include "shared/ManualClock.h"

@@ -9,7 +9,7 @@
 #include "bot/MovePlanner.h"
 #include "bot/SoloRun.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 
 #include <benchmark/benchmark.h>

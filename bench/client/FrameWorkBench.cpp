@@ -7,7 +7,7 @@
 
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"

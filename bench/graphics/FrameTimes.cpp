@@ -1,7 +1,7 @@
 // Shared pieces of the RenderFrame benchmarks: see FrameTimes.h.
 #include "bench/graphics/FrameTimes.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 
 #include <algorithm>
 #include <chrono>

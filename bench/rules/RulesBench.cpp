@@ -1,7 +1,7 @@
 #include "bench/rules/CountingAllocator.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/ComposeBoard.h"
-#include "client/rules/StepZone.h"
+#include "client/match/StepZone.h"
 #include "client/rules/Zone.h"
 
 #include <benchmark/benchmark.h>

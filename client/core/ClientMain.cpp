@@ -3,7 +3,7 @@
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
 #include "client/core/Handshake.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/core/MessagePump.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"

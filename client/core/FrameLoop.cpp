@@ -1,8 +1,8 @@
 #include "client/core/FrameLoop.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/core/MessagePump.h"
-#include "client/core/OwnWellStep.h"
+#include "client/match/OwnWellStep.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/input/Controls.h"
 #include "client/rules/Zone.h"

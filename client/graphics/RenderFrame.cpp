@@ -1,7 +1,7 @@
 // The drawing of one frame: see RenderFrame.h. Every quad is its own DrawPrimitiveUP of four
 // QuadVertex from memory, with its texture looked up in the registry by name at each draw.
 #include "client/graphics/RenderFrame.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"

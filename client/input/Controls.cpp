@@ -1,8 +1,8 @@
 #include "client/input/Controls.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/input/KeyDispatch.h"
-#include "client/rules/StepZone.h"
+#include "client/match/StepZone.h"
 #include "platform/InputScanCodes.h"
 
 #include <mutex>

@@ -1,6 +1,6 @@
 #include "client/net/NetworkCycle.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
 #include "shared/ResultRules.h"

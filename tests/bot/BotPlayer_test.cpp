@@ -4,8 +4,8 @@
 #include "bot/BotPlayer.h"
 #include "bot/MovePlanner.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
-#include "client/rules/StepZone.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/StepZone.h"
 #include "client/rules/Zone.h"
 #include "tests/client/rules/BoardPicture.h"
 

@@ -4,7 +4,7 @@
 // call fails. The main thread only waits. Ends on its own with status 3 after LINK_CLIENT_LIFETIME,
 // and with 4 when the opening fails.
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
 #include "shared/MessageIo.h"

@@ -2,7 +2,7 @@
 // clock that the test advances by hand.
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"

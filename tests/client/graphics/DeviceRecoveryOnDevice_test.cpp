@@ -6,7 +6,7 @@
 // to be reset, Present failing, which is where a locked screen leaves the client once the user is
 // back. The first frame is drawn into the device that waits to be reset, as the frame during
 // which the screen is locked is.
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"

@@ -1,7 +1,7 @@
 // A lost graphics device, scripted on the recording device: the frames while it is lost draw
 // nothing and ask TestCooperativeLevel, the reset uses the start-up's presentation parameters and
 // sets the start-up's states again, and the frame after is the frame of a fresh start-up.
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"

@@ -1,6 +1,6 @@
 // RenderFrame against the recording device: the call sequence of a frame, the placement of both
 // wells and their cells, the banners, and the start banner's clock advanced by hand.
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"

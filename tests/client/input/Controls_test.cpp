@@ -1,6 +1,6 @@
 #include "InputFixture.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/input/Controls.h"
 #include "client/rules/Zone.h"
 

@@ -1,6 +1,6 @@
 // The key dispatch on the SDL backend: real windows on a private X server, arrow keys held down
 // with xdotool while the keyboard focus moves away and back.
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/input/Controls.h"
 #include "client/input/InputDevices.h"
 #include "client/input/KeyDispatch.h"

@@ -2,7 +2,7 @@
 // happen, so a test decides which bytes have come by each cycle. The server's side of the
 // connection is the script; what the cycle sends is read back from it.
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkCycle.h"
 #include "platform/fake/ScriptedNet.h"
 #include "shared/Protocol.h"

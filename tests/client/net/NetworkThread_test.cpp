@@ -1,5 +1,5 @@
 // The network cycle against a real loopback connection: the test plays the server.
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"

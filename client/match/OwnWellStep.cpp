@@ -1,10 +1,10 @@
-#include "client/core/OwnWellStep.h"
+#include "client/match/OwnWellStep.h"
 
-#include "client/core/Gravity.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/Gravity.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/ComposeBoard.h"
 #include "client/rules/PieceShapes.h"
-#include "client/rules/StepZone.h"
+#include "client/match/StepZone.h"
 #include "client/rules/Zone.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
-// A fresh own zone in play, with a fresh sharedMatch, for tests of the process-wide rules state.
+// A fresh own zone in play, with a fresh sharedMatch, for tests of the process-wide match state.
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 #include "tests/client/rules/BoardPicture.h"
 

@@ -1,4 +1,4 @@
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
-#include "client/rules/StepZone.h"
+#include "client/match/StepZone.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/ComposeBoard.h"
 #include "client/rules/DrawPieceType.h"
 #include "client/rules/PieceFits.h"

@@ -1,6 +1,6 @@
 #include "client/rules/DrawPieceType.h"
-#include "client/rules/StepZone.h"
-#include "tests/client/rules/OwnZoneFixture.h"
+#include "client/match/StepZone.h"
+#include "tests/client/match/OwnZoneFixture.h"
 
 #include <gtest/gtest.h>
 
