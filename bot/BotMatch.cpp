@@ -7,7 +7,6 @@
 #include "client/net/NetworkCycle.h"
 #include "client/net/ServerAddress.h"
 #include "client/net/ServerDial.h"
-#include "client/rules/Zone.h"
 #include "platform/Socket.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
@@ -60,7 +59,7 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
 // The speed byte without a time limit, then the start word for at most 60 s; a start word that
 // has not come by then is left pending for the inbox. A speed byte that has not come within the
 // first slice is told once through `say`: the server has not taken the bot on yet.
-Opening TakeOpening(Socket socket, bool& startWordPending,
+Opening TakeOpening(Socket socket, Match& match, bool& startWordPending,
                     const std::function<void(std::string_view)>& say) {
     for (bool told = false;; told = true) {
         bool readable = false;
@@ -79,8 +78,8 @@ Opening TakeOpening(Socket socket, bool& startWordPending,
     if (RecvSpeedByte(socket, speed) != RecvStatus::WHOLE) {
         return Opening::CLOSED;
     }
-    zones[0].speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
-    InitMatchRecords();
+    match.zones[0].speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
+    InitMatchRecords(match);
     bool readable = false;
     const int ready = NetSelectReadable(&socket, 1, &readable, START_WORD_WAIT_MS);
     if (ready < 0) {
@@ -102,8 +101,8 @@ bool ExchangeRecords(NetworkLink& link) {
     return RunNetworkCycle(link) == NetworkCycleResult::GOING_ON && !link.serverClosed;
 }
 
-std::string_view OutcomeText() {
-    const std::int32_t result = LoadOwnResult();
+std::string_view OutcomeText(const Match& match) {
+    const std::int32_t result = LoadOwnResult(match.sharedMatch);
     if (result == ZONE_WON) {
         return BOT_WON_TEXT;
     }
@@ -118,10 +117,11 @@ std::uint32_t RunSeed(Clock& clock) {
     return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
 }
 
-void Play(const BotOptions& options, Clock& clock, Socket socket, bool startWordPending) {
+void Play(const BotOptions& options, Clock& clock, Socket socket, Match& match,
+          bool startWordPending) {
     BotPlayer player(SlipChance(options.level), options.seed ? *options.seed : RunSeed(clock));
-    BotEngine engine(player, options.movesPerSecond, clock);
-    NetworkLink link = MakeNetworkLink(socket, &sharedMatch, startWordPending);
+    BotEngine engine(match, player, options.movesPerSecond, clock);
+    NetworkLink link = MakeNetworkLink(socket, match, startWordPending);
     link.lock = nullptr;
     engine.Start();
     std::optional<Clock::TimePoint> decidedAt;
@@ -129,7 +129,7 @@ void Play(const BotOptions& options, Clock& clock, Socket socket, bool startWord
         clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
         engine.RunCycle();
         const Clock::TimePoint now = clock.Now();
-        if (!decidedAt && LoadOwnResult() != ZONE_PLAYING) {
+        if (!decidedAt && LoadOwnResult(match.sharedMatch) != ZONE_PLAYING) {
             decidedAt = now;
         }
         if (decidedAt && now - *decidedAt >= LINGER_TIME) {
@@ -156,11 +156,13 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
         *end = BotMatchEnd::NOT_CONNECTED;
         return 1;
     }
-    InitZones();
+    // Each match of the bot is a match of its own, as each run of the client is.
+    Match match;
+    InitZones(match.zones, match.pieceDraw);
     bool startWordPending = false;
-    const Opening opening = TakeOpening(socket, startWordPending, say);
+    const Opening opening = TakeOpening(socket, match, startWordPending, say);
     if (opening == Opening::STARTED) {
-        Play(options, clock, socket, startWordPending);
+        Play(options, clock, socket, match, startWordPending);
     }
     NetClose(socket);
     NetCleanup();
@@ -169,7 +171,8 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
         *end = BotMatchEnd::WAIT_FAILED;
         return 1;
     }
-    const std::string_view outcome = opening == Opening::STARTED ? OutcomeText() : NO_WINNER_TEXT;
+    const std::string_view outcome =
+        opening == Opening::STARTED ? OutcomeText(match) : NO_WINNER_TEXT;
     *end = outcome == NO_WINNER_TEXT ? BotMatchEnd::CONNECTION_ENDED : BotMatchEnd::DECIDED;
     say(outcome);
     return 0;

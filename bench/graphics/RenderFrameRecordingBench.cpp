@@ -22,11 +22,13 @@ void RenderFrameOnRecordingDevice(benchmark::State& state) {
         device.textures.emplace(name, texture);
     }
     device.viewMatrix = MakeViewMatrix();
-    FillBothWellsOfViewMatch();
+    MatchInfo viewMatch{};
+    FillBothWellsOfViewMatch(viewMatch);
     FrameClock frame;
     frame.startBannerShown = false;
     TimeEachFrame(
-        state, [&device, &frame] { RenderFrame(device, frame); }, FakeGfxClearCalls);
+        state, [&device, &frame, &viewMatch] { RenderFrame(device, frame, viewMatch); },
+        FakeGfxClearCalls);
     ReleaseGraphics(device);
     FakeGfxReset();
 }

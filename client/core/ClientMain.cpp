@@ -3,7 +3,6 @@
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
 #include "client/core/Handshake.h"
-#include "client/match/MatchRecords.h"
 #include "client/core/MessagePump.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
@@ -11,6 +10,7 @@
 #include "client/graphics/Scene.h"
 #include "client/input/Controls.h"
 #include "client/input/InputDevices.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
 #include "client/rules/Zone.h"
@@ -32,7 +32,8 @@ void Shutdown(ClientRun& run) {
 // Awaits the start word. Returns the exit status when the start-up must end, or -1 to go on;
 // *pending tells whether the match starts without the start word.
 int TakeStartWord(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
-    const StartWordOutcome outcome = ReceiveStartWord(serverSocket, clock, wait);
+    const StartWordOutcome outcome =
+        ReceiveStartWord(serverSocket, run.match.zones[0], clock, wait);
     *pending = outcome == StartWordOutcome::NOT_IN_TIME;
     switch (outcome) {
     case StartWordOutcome::WINDOW_CLOSED:
@@ -53,6 +54,11 @@ int TakeStartWord(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, 
 
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     ClientRun run;
+    return RunClient(run, clock, startWordWait);
+}
+
+int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordWait) {
+    Match& match = run.match;
     WindowState& window = run.window;
     CreateMainWindow(window, window.windowWidth, window.windowHeight);
     if (!SelectRenderer(run.device, window.mainWindow)) {
@@ -71,23 +77,23 @@ int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     }
     SetUpScene(run.device);
     InitInput(run.input, window.moduleInstance, window.mainWindow);
-    InitZones();
-    Handshake handshake = ReceiveSpeedByte(serverSocket);
+    InitZones(match.zones, match.pieceDraw);
+    Handshake handshake = ReceiveSpeedByte(serverSocket, match.zones[0]);
     if (handshake != Handshake::RECEIVED) {
         if (handshake == Handshake::WINDOW_CLOSED) {
             Shutdown(run);
         }
         return 0;
     }
-    InitMatchRecords();
+    InitMatchRecords(match);
     bool startWordPending = false;
     int status = TakeStartWord(run, clock, startWordWait, &startWordPending);
     if (status >= 0) {
         return status;
     }
-    StartNetworkThread(run.network, &sharedMatch, startWordPending, clock);
+    StartNetworkThread(run.network, match, startWordPending, clock);
     FrameLoop loop;
-    StartFrameLoop(loop, clock);
+    StartFrameLoop(loop, match.zones[0], clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the
     // other player, sees the banner as long as player 2 does. The clock is handed over before the
     // first frame, so that the wait does not count, and again once that frame is presented: a

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+struct ClientRun;
+
 // How long the client waits for the start word after the speed byte before it starts the match
 // alone (the start word is then taken by the network thread whenever it comes).
 constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
@@ -17,3 +19,8 @@ constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
 // could not be made, the wait for the start word failed, or the new run could not be started.
 // startWordWait is START_WORD_WAIT in the program; tests shorten it.
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);
+
+// The same run in the caller's ClientRun, a fresh one, which keeps what the run leaves (its match,
+// its input) for the caller to look at once it has returned.
+int RunClient(ClientRun& run, Clock& clock,
+              std::chrono::milliseconds startWordWait = START_WORD_WAIT);

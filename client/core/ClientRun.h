@@ -1,10 +1,10 @@
 #pragma once
-// What one run of the client keeps from start-up to shutdown, apart from the match records
-// (MatchRecords.h), the zones (Zone.h), the server's socket (ServerLink.h) and the platform's
-// device and input objects, which are process-wide.
+// What one run of the client keeps from start-up to shutdown, apart from the server's socket
+// (ServerLink.h) and the platform's device and input objects, which are process-wide.
 //
 // RunClient makes one ClientRun on the main thread's stack at its start and hands its parts to the
-// subsystems: the window to CreateMainWindow, the device and the frame clock to the graphics calls,
+// subsystems: the match to the rules, the frame loop, the controls and the network thread, the
+// window to CreateMainWindow, the device and the frame clock to the graphics calls,
 // the input to the input calls, the network thread to its start and stop. A fresh one is the state
 // of a fresh process; a test starts from one the same way.
 
@@ -12,9 +12,11 @@
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/input/InputState.h"
+#include "client/match/Match.h"
 #include "client/net/NetworkThread.h"
 
 struct ClientRun {
+    Match match; // the match records, the zones and the piece draws of this run's one match
     WindowState window;
     DeviceState device; // the graphics device's state: set up by SelectRenderer and SetUpScene
     FrameClock

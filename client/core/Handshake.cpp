@@ -38,7 +38,7 @@ int AwaitStartWord(Socket server, Clock& clock, std::chrono::milliseconds wait) 
 
 } // namespace
 
-Handshake ReceiveSpeedByte(Socket server) {
+Handshake ReceiveSpeedByte(Socket server, Zone& own) {
     for (;;) {
         bool readable = false;
         int ready = NetSelectReadable(&server, 1, &readable, WAIT_SLICE_MS);
@@ -51,8 +51,7 @@ Handshake ReceiveSpeedByte(Socket server) {
                 return Handshake::CONNECTION_ENDED;
             }
             // The byte is signed: it widens to the same value in 32 bits.
-            zones[0].speed =
-                static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
+            own.speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
             return Handshake::RECEIVED;
         }
         if (!PumpWaitingMessages()) {
@@ -61,7 +60,8 @@ Handshake ReceiveSpeedByte(Socket server) {
     }
 }
 
-StartWordOutcome ReceiveStartWord(Socket server, Clock& clock, std::chrono::milliseconds wait) {
+StartWordOutcome ReceiveStartWord(Socket server, Zone& own, Clock& clock,
+                                  std::chrono::milliseconds wait) {
     const int ready = AwaitStartWord(server, clock, wait);
     if (ready == START_WORD_WINDOW_CLOSED) {
         return StartWordOutcome::WINDOW_CLOSED;
@@ -80,7 +80,7 @@ StartWordOutcome ReceiveStartWord(Socket server, Clock& clock, std::chrono::mill
     // The value is never used: only the arrival matters. A closed connection delivers nothing and
     // the start-up goes on.
     if (status == RecvStatus::WHOLE) {
-        zones[0].stateMarker = startWord;
+        own.stateMarker = startWord;
     }
     return StartWordOutcome::RECEIVED;
 }

@@ -4,6 +4,7 @@
 // client that the server never takes on (a third one), and player 1 while no opponent has come,
 // can still be closed.
 
+#include "client/rules/Zone.h"
 #include "platform/Socket.h"
 #include "shared/Clock.h"
 
@@ -12,11 +13,11 @@
 enum class Handshake { RECEIVED, WINDOW_CLOSED, CONNECTION_ENDED };
 
 // Awaits the speed byte without a time limit and stores it, widened with its sign, as
-// zones[0].speed. CONNECTION_ENDED when a wait fails or the connection ends before the byte.
-Handshake ReceiveSpeedByte(Socket server);
+// own.speed. CONNECTION_ENDED when a wait fails or the connection ends before the byte.
+Handshake ReceiveSpeedByte(Socket server, Zone& own);
 
 enum class StartWordOutcome {
-    RECEIVED,    // the start word came (stored as zones[0].stateMarker), or the connection
+    RECEIVED,    // the start word came (stored as own.stateMarker), or the connection
                  // closed first, which delivers nothing and lets the match start
     NOT_IN_TIME, // nothing within the wait: the match starts with the start word still to come
     WINDOW_CLOSED,
@@ -25,4 +26,5 @@ enum class StartWordOutcome {
 };
 
 // Awaits the start word for at most `wait` on the clock.
-StartWordOutcome ReceiveStartWord(Socket server, Clock& clock, std::chrono::milliseconds wait);
+StartWordOutcome ReceiveStartWord(Socket server, Zone& own, Clock& clock,
+                                  std::chrono::milliseconds wait);

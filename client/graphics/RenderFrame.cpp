@@ -1,7 +1,6 @@
 // The drawing of one frame: see RenderFrame.h. Every quad is its own DrawPrimitiveUP of four
 // QuadVertex from memory, with its texture looked up in the registry by name at each draw.
 #include "client/graphics/RenderFrame.h"
-#include "client/match/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
@@ -83,7 +82,7 @@ void DrawBanners(DeviceState& device, bool startBannerShown, std::int32_t ownRes
 
 } // namespace
 
-void RenderFrame(DeviceState& device, FrameClock& frame) {
+void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch) {
     if (!DeviceReadyForFrame(device)) {
         UpdateFrameClock(frame); // the start banner's four seconds run on while nothing is shown
         return;

@@ -4,12 +4,14 @@
 // loser's banners once the match is decided, each quad drawn on d3dDevice with a texture of the
 // registry (Textures.h).
 //
-// Main thread only; reads viewMatch without matchLock (the frame loop writes it on this thread).
+// Main thread only; reads the run's viewMatch without matchLock (the frame loop writes it on this
+// thread).
 
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
 #include "platform/GraphicsDevice.h"
 #include "shared/Well.h"
+#include "shared/ZoneInfo.h"
 
 #include <cstdint>
 
@@ -40,8 +42,9 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 // Clears, draws both wells and the banners, and presents. No result of a drawing call is
 // examined; a loss of the device that Present reports is mended as DeviceRecovery.h says, and
 // the frames until then are not drawn (their clock update still runs). The matrices, the textures
-// and the device's loss are those of device; the start banner's clock is frame.
-void RenderFrame(DeviceState& device, FrameClock& frame);
+// and the device's loss are those of device; the start banner's clock is frame; the wells and the
+// own result are those of viewMatch.
+void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch);
 
 // Draws one well at the placement device.worldMatrix holds: its background, then from (5, 5)
 // further on every cell that is not EMPTY_CELL, bottom row first.

@@ -33,6 +33,9 @@ struct InputState {
     std::int32_t stepDrop = 0;
     std::int32_t stepRotate = 0;
 
+    // Whether Enter was pressed in the current poll.
+    bool playAgainPressed = false;
+
     // Set by a press of Enter while the own result is ZONE_WON or ZONE_LOST; never cleared by the
     // controls. During play Enter does nothing.
     bool playAgainRequested = false;

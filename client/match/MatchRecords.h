@@ -1,33 +1,20 @@
 #pragma once
-// The client's match records: where its two threads meet.
-//
-// sharedMatch  record 0 is the own well, record 1 the opponent's. Every access holds matchLock,
-//              with one exception: the main thread reads the own result without the lock
-//              (LoadOwnResult). Every write of that word therefore goes through StoreOwnResult.
-// viewMatch    the main thread's private copy, drawn by the renderer; written by the publication
-//              inside matchLock together with sharedMatch, read without it on the main thread.
-// matchLock    the client's only lock. It is held only to copy cells and single words, never
-//              across a socket, file or draw call, and never taken twice by one thread.
-//
-// All three are process-wide and live until the process ends. InitMatchRecords creates their
-// contents at start-up, after the speed byte has arrived and before the network thread starts.
+// The client's match records (sharedMatch, viewMatch and matchLock, members of the Match of
+// Match.h): their initial contents and the one word that is read without the lock.
 
+#include "client/match/Match.h"
 #include "shared/ZoneInfo.h"
 
 #include <cstdint>
-#include <mutex>
 
-extern std::mutex matchLock;
-extern MatchInfo sharedMatch;
-extern MatchInfo viewMatch;
-
-// Gives sharedMatch and viewMatch their initial contents: zone ids 0 and 1, all cells EMPTY_CELL,
-// changed 1, result ZONE_PLAYING. Call before the network thread exists.
-void InitMatchRecords();
+// Gives match.sharedMatch and match.viewMatch their initial contents: zone ids 0 and 1, all cells
+// EMPTY_CELL, changed 1, result ZONE_PLAYING. Call before the network thread exists.
+void InitMatchRecords(Match& match);
 
 // The own result (sharedMatch record 0), read as one indivisible 32-bit load. The main thread
 // calls it without matchLock to decide whether the rules may still step.
-std::int32_t LoadOwnResult();
+std::int32_t LoadOwnResult(const MatchInfo& sharedMatch);
 
-// Writes the own result as one indivisible 32-bit store. The caller holds matchLock.
-void StoreOwnResult(std::int32_t result);
+// Writes the own result of sharedMatch as one indivisible 32-bit store. The caller holds the
+// lock that guards sharedMatch (matchLock), where one guards it.
+void StoreOwnResult(MatchInfo& sharedMatch, std::int32_t result);

@@ -29,16 +29,16 @@ void StoreOpponentRecord(NetworkLink& link, const ZoneInfo& incoming) {
     const std::unique_lock<std::mutex> hold = Hold(link.lock);
     ZoneInfo& opponent = link.match->records[1];
     std::copy(std::begin(incoming.cells), std::end(incoming.cells), std::begin(opponent.cells));
-    StoreOwnResult(ApplyReceiverRule(link.match->records[0].result, incoming.result));
+    StoreOwnResult(*link.match, ApplyReceiverRule(link.match->records[0].result, incoming.result));
 }
 
 } // namespace
 
-NetworkLink MakeNetworkLink(Socket socket, MatchInfo* match, bool startWordPending) {
+NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending) {
     NetworkLink link;
     link.socket = socket;
-    link.match = match;
-    link.lock = &matchLock;
+    link.match = &match.sharedMatch;
+    link.lock = &match.matchLock;
     link.outgoingRecord.zoneId = 0;
     link.incoming = RecordStream(RecordKeeping::NEWEST, startWordPending ? START_WORD_BYTES : 0);
     return link;

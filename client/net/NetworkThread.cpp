@@ -24,8 +24,7 @@ void NetworkThreadMain(NetworkLink link, Clock* clock, const std::atomic<bool>& 
 
 } // namespace
 
-bool StartNetworkThread(NetworkThread& network, MatchInfo* match, bool startWordPending,
-                        Clock& clock) {
+bool StartNetworkThread(NetworkThread& network, Match& match, bool startWordPending, Clock& clock) {
     network.stopRequested.store(false);
     NetworkLink link = MakeNetworkLink(serverSocket, match, startWordPending);
     try {

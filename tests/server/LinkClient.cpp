@@ -31,9 +31,10 @@ int main() {
         RecvStartWord(serverSocket, startWord) != RecvStatus::WHOLE) {
         return OPENING_FAILED_STATUS;
     }
-    InitMatchRecords();
+    Match match;
+    InitMatchRecords(match);
     NetworkThread network;
-    if (!StartNetworkThread(network, &sharedMatch, false, RealClock())) {
+    if (!StartNetworkThread(network, match, false, RealClock())) {
         return OPENING_FAILED_STATUS;
     }
     std::this_thread::sleep_for(LINK_CLIENT_LIFETIME);

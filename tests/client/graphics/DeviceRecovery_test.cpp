@@ -1,7 +1,6 @@
 // A lost graphics device, scripted on the recording device: the frames while it is lost draw
 // nothing and ask TestCooperativeLevel, the reset uses the start-up's presentation parameters and
 // sets the start-up's states again, and the frame after is the frame of a fresh start-up.
-#include "client/match/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"
@@ -10,6 +9,7 @@
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
 #include "shared/ManualClock.h"
+#include "shared/ZoneInfo.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -136,13 +136,14 @@ class DeviceRecoveryTest : public ::testing::Test {
     std::vector<GfxCall> Frame(std::int64_t ticks = 5000) {
         AdvanceMs(ticks);
         FakeGfxClearCalls();
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
         return FakeGfxCalls();
     }
 
     const WindowHandle window{1};
     DeviceState device;
     FrameClock frameClock; // the start banner's clock
+    MatchInfo viewMatch{};
 };
 
 // Present reports the loss; the device then answers lost twice, can be reset once, and is fine

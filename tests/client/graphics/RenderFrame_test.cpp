@@ -1,11 +1,11 @@
 // RenderFrame against the recording device: the call sequence of a frame, the placement of both
 // wells and their cells, the banners, and the start banner's clock advanced by hand.
-#include "client/match/MatchRecords.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
 #include "shared/ManualClock.h"
+#include "shared/ZoneInfo.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -56,10 +56,11 @@ class RenderFrameTest : public ::testing::Test {
     // A frame drawn after the start banner's four seconds.
     DeviceState device;
     FrameClock frameClock; // the start banner's clock
+    MatchInfo viewMatch{};
 
     void RenderLaterFrame() {
         AdvanceMs(5000);
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
     }
 
     // The calls from the first draw on (after the states every frame sets), up to the switching
@@ -254,7 +255,7 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
         AdvanceMs(frame.ticksSincePrevious);
         at += frame.ticksSincePrevious;
         FakeGfxClearCalls();
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
         EXPECT_EQ(CountDraws(STATE), frame.banner ? 1 : 0) << "at " << at << " ms";
     }
     EXPECT_FALSE(frameClock.startBannerShown);
@@ -263,7 +264,7 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
 
 TEST_F(RenderFrameTest, FirstFrameFourSecondsAfterTheHandOverShowsNoStartBanner) {
     AdvanceMs(4000);
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     EXPECT_EQ(CountDraws(STATE), 0);
     EXPECT_FALSE(frameClock.startBannerShown);
 }
@@ -283,14 +284,14 @@ TEST_F(RenderFrameTest, HandingTheClockOverStartsTheFourSecondsAgain) {
         SetFrameClock(frameClock, handClock);
         AdvanceMs(c.ticksAfterHandOver);
         FakeGfxClearCalls();
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
         EXPECT_EQ(CountDraws(STATE), c.banner ? 1 : 0)
             << c.ticksBeforeHandOver << " ticks before, " << c.ticksAfterHandOver << " after";
     }
     SetFrameClock(frameClock, handClock);
     AdvanceMs(15);
     FakeGfxClearCalls();
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     EXPECT_EQ(CountDraws(STATE), 0) << "a banner that has gone comes back";
 }
 
@@ -303,8 +304,8 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
     stepping.StepEachReading(std::chrono::seconds(1));
     SetFrameClock(frameClock, stepping); // reads start
     frameClock.elapsedSeconds = 0.0F;
-    RenderFrame(device, frameClock); // reads start + 1 s (adds 1 s), then start + 2 s
-    RenderFrame(device, frameClock); // reads start + 3 s (adds 1 s), then start + 4 s
+    RenderFrame(device, frameClock, viewMatch); // reads start + 1 s (adds 1 s), then start + 2 s
+    RenderFrame(device, frameClock, viewMatch); // reads start + 3 s (adds 1 s), then start + 4 s
     EXPECT_EQ(frameClock.elapsedSeconds, 2.0F);
     EXPECT_EQ(frameClock.lastFrameTime, start + std::chrono::seconds(4));
     SetFrameClock(frameClock, handClock); // the stepping clock ends with this test
@@ -313,7 +314,7 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
 TEST_F(RenderFrameTest, StartBannerComesUnderTheResultBannerWhenDecidedEarly) {
     viewMatch.records[0].result = ZONE_WON;
     AdvanceMs(100);
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     ExpectCalls(DrawingCalls(),
                 Join({WellBackground(0), WellBackground(490), Banner(startBannerQuad, 25),
                       Banner(winnerBannerQuad, 25), Banner(loserBannerQuad, 525)}));
