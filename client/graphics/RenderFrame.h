@@ -1,8 +1,8 @@
 #pragma once
 // The drawing of one frame from viewMatch: the own well on the left, the opponent's on the right,
 // the start banner during the first four seconds of play (FrameClock.h), and the winner's and
-// loser's banners once the match is decided, each quad drawn on d3dDevice with a texture of the
-// registry (Textures.h).
+// loser's banners once the match is decided, each quad drawn on the run's d3dDevice with a texture
+// of the registry (Textures.h).
 //
 // Main thread only; reads the run's viewMatch without matchLock (the frame loop writes it on this
 // thread).

@@ -38,22 +38,22 @@ TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     // Before the first frame: wine crashes in a draw from memory on a device whose Reset failed
     // after it had drawn from memory.
     GfxTexture* held = nullptr;
-    ASSERT_EQ(
-        d3dDevice->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_DEFAULT, &held),
-        GFX_OK);
+    ASSERT_EQ(device.d3dDevice->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8,
+                                              GfxPool::POOL_DEFAULT, &held),
+              GFX_OK);
     GfxPresentParams params = WindowedPresentParams();
-    ASSERT_EQ(d3dDevice->Reset(&params), GFX_ERR_INVALID_CALL);
+    ASSERT_EQ(device.d3dDevice->Reset(&params), GFX_ERR_INVALID_CALL);
 
     RenderFrame(device, frameClock, viewMatch);
     EXPECT_TRUE(device.deviceLost) << "Present reports the loss";
     RenderFrame(device, frameClock, viewMatch);
     EXPECT_TRUE(device.deviceLost) << "no reset while the default-pool texture is held";
-    EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+    EXPECT_EQ(device.d3dDevice->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
 
     held->Release();
     RenderFrame(device, frameClock, viewMatch);
     EXPECT_TRUE(device.deviceLost) << "reset; the drawing waits for the next frame";
-    EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_OK);
+    EXPECT_EQ(device.d3dDevice->TestCooperativeLevel(), GFX_OK);
     for (int frame = 0; frame < 3; ++frame) {
         RenderFrame(device, frameClock, viewMatch);
         EXPECT_FALSE(device.deviceLost) << "frame " << frame << " after the reset";

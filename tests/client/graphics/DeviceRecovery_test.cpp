@@ -130,7 +130,7 @@ class DeviceRecoveryTest : public ::testing::Test {
         viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
         SetFrameClock(frameClock, handClock);
     }
-    void TearDown() override { CloseRecordingDevice(); }
+    void TearDown() override { CloseRecordingDevice(device); }
 
     // One frame after the start banner's time; the calls it made.
     std::vector<GfxCall> Frame(std::int64_t ticks = 5000) {

@@ -36,12 +36,12 @@ std::vector<float> Floats(const QuadVertex (&quad)[4]) {
 class RenderFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        OpenRecordingDevice();
         device = DeviceState{};
+        OpenRecordingDevice(device);
         for (const char* name : {"background", "blocks", "state"}) {
             GfxTexture* texture = nullptr;
-            d3dDevice->CreateTexture(8, 8, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
-                                     &texture);
+            device.d3dDevice->CreateTexture(8, 8, 1, 0, GfxFormat::FMT_A8R8G8B8,
+                                            GfxPool::POOL_MANAGED, &texture);
             device.textures.emplace(name, texture);
         }
         device.viewMatrix = FixedViewMatrix();
@@ -51,7 +51,7 @@ class RenderFrameTest : public ::testing::Test {
         SetFrameClock(frameClock, handClock);
         FakeGfxClearCalls();
     }
-    void TearDown() override { CloseRecordingDevice(); }
+    void TearDown() override { CloseRecordingDevice(device); }
 
     // A frame drawn after the start banner's four seconds.
     DeviceState device;
