@@ -61,7 +61,7 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     StartFrameLoop(loop, run->match.zones[0], clock);
     TimeEachFrame(
         state, [&] { RunFrame(loop, *run, clock); }, [] {});
-    ReleaseInput();
+    ReleaseInput(run->input);
     ReleaseGraphics(run->device);
 }
 

@@ -22,7 +22,7 @@
 namespace {
 
 void Shutdown(ClientRun& run) {
-    ReleaseInput();
+    ReleaseInput(run.input);
     StopNetworkThread(run.network);
     NetClose(serverSocket);
     NetCleanup();

@@ -43,7 +43,7 @@ class FrameLoopTest : public ::testing::Test {
         StartFrameLoop(loop, run.match.zones[0], clock);
     }
     void TearDown() override {
-        ReleaseInput();
+        ReleaseInput(run.input);
         ReleaseGraphics(run.device);
     }
 

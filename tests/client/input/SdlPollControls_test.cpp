@@ -45,12 +45,12 @@ class SdlPollControlsTest : public ::testing::Test {
         InitZones(match.zones, match.pieceDraw);
         InitMatchRecords(match);
         ASSERT_EQ(InitInput(input, WndGetModuleHandle(), window), 1);
-        EXPECT_EQ(controllerDevice, nullptr);
+        EXPECT_EQ(input.controllerDevice, nullptr);
         TakeOwnChanged(match);
     }
 
     void TearDown() override {
-        ReleaseInput();
+        ReleaseInput(input);
         CloseTestWindow(other);
         CloseTestWindow(window);
     }
