@@ -23,8 +23,8 @@ namespace {
 
 void Shutdown(ClientRun& run) {
     ReleaseInput(run.input);
-    StopNetworkThread(run.network);
-    NetClose(serverSocket);
+    StopNetworkThread(run.network, run.link);
+    NetClose(run.link.serverSocket);
     NetCleanup();
     ReleaseGraphics(run.device);
 }
@@ -33,7 +33,7 @@ void Shutdown(ClientRun& run) {
 // *pending tells whether the match starts without the start word.
 int TakeStartWord(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
     const StartWordOutcome outcome =
-        ReceiveStartWord(serverSocket, run.match.zones[0], clock, wait);
+        ReceiveStartWord(run.link.serverSocket, run.match.zones[0], clock, wait);
     *pending = outcome == StartWordOutcome::NOT_IN_TIME;
     switch (outcome) {
     case StartWordOutcome::WINDOW_CLOSED:
@@ -67,7 +67,7 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
         return 1;
     }
     // The window is open already: a search on the LAN serves it, and closing it ends the client.
-    const ConnectStatus connected = ConnectToServer(PumpWaitingMessages);
+    const ConnectStatus connected = ConnectToServer(run.link, PumpWaitingMessages);
     if (connected == ConnectStatus::STOPPED) {
         Shutdown(run);
         return 0;
@@ -78,7 +78,7 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     SetUpScene(run.device);
     InitInput(run.input, window.moduleInstance, window.mainWindow);
     InitZones(match.zones, match.pieceDraw);
-    Handshake handshake = ReceiveSpeedByte(serverSocket, match.zones[0]);
+    Handshake handshake = ReceiveSpeedByte(run.link.serverSocket, match.zones[0]);
     if (handshake != Handshake::RECEIVED) {
         if (handshake == Handshake::WINDOW_CLOSED) {
             Shutdown(run);
@@ -91,7 +91,8 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     if (status >= 0) {
         return status;
     }
-    StartNetworkThread(run.network, match, startWordPending, clock);
+    run.link = MakeNetworkLink(run.link.serverSocket, match, startWordPending);
+    StartNetworkThread(run.network, run.link, clock);
     FrameLoop loop;
     StartFrameLoop(loop, match.zones[0], clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the

@@ -36,7 +36,7 @@ void StoreOpponentRecord(NetworkLink& link, const ZoneInfo& incoming) {
 
 NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending) {
     NetworkLink link;
-    link.socket = socket;
+    link.serverSocket = socket;
     link.match = &match.sharedMatch;
     link.lock = &match.matchLock;
     link.outgoingRecord.zoneId = 0;
@@ -46,11 +46,11 @@ NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending) 
 
 NetworkCycleResult RunNetworkCycle(NetworkLink& link) {
     TakeOwnRecord(link);
-    if (link.outgoingRecord.changed == 1 && !SendZoneInfo(link.socket, link.outgoingRecord)) {
+    if (link.outgoingRecord.changed == 1 && !SendZoneInfo(link.serverSocket, link.outgoingRecord)) {
         return NetworkCycleResult::SEND_FAILED;
     }
     bool readable = false;
-    const int ready = NetSelectReadable(&link.socket, 1, &readable, 0);
+    const int ready = NetSelectReadable(&link.serverSocket, 1, &readable, 0);
     if (ready < 0) {
         return NetworkCycleResult::SELECT_FAILED;
     }
@@ -58,7 +58,7 @@ NetworkCycleResult RunNetworkCycle(NetworkLink& link) {
         return NetworkCycleResult::GOING_ON;
     }
     const StreamReceive received =
-        link.incoming.ReceiveNow(link.socket, NETWORK_RECEIVE_LIMIT_BYTES);
+        link.incoming.ReceiveNow(link.serverSocket, NETWORK_RECEIVE_LIMIT_BYTES);
     if (received == StreamReceive::FAILED) {
         return NetworkCycleResult::RECV_FAILED;
     }

@@ -21,9 +21,11 @@
 // Most bytes taken in from the server in one cycle; the rest waits in the connection for the next.
 constexpr std::size_t NETWORK_RECEIVE_LIMIT_BYTES = 1u << 20;
 
-// One connection's state across cycles.
+// The link to the server: its socket, and the state of the record exchange across cycles. The
+// client's run holds one from the connection on (ConnectToServer fills serverSocket; the start of
+// the network thread makes the rest with MakeNetworkLink); the bot holds one per match.
 struct NetworkLink {
-    Socket socket;
+    Socket serverSocket;
     MatchInfo* match = nullptr; // the sharedMatch of the match played
     // Held while the match records are copied: matchLock, where the records are shared between
     // threads; none (null) for a program that runs the cycle on the records' only thread.

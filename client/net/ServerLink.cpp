@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <string>
 
-Socket serverSocket;
-
 namespace {
 
 void ComplainAboutLine(const std::string& line, const std::string& problem) {
@@ -19,23 +17,23 @@ void ComplainAboutLine(const std::string& line, const std::string& problem) {
 
 } // namespace
 
-bool ConnectToServer() {
-    return ConnectToServer({}) == ConnectStatus::CONNECTED;
+bool ConnectToServer(NetworkLink& link) {
+    return ConnectToServer(link, {}) == ConnectStatus::CONNECTED;
 }
 
-ConnectStatus ConnectToServer(const std::function<bool()>& keepWaiting) {
+ConnectStatus ConnectToServer(NetworkLink& link, const std::function<bool()>& keepWaiting) {
     // A failed start-up of the socket layer shows up as a failed connection below.
     NetStartup();
     std::string line;
     if (!ReadServerLine(CONFIG_FILE_NAME, line)) {
         return ConnectStatus::FAILED;
     }
-    serverSocket = NetOpenTcp();
+    link.serverSocket = NetOpenTcp();
     // Not examined: without the limit a dead link is noticed late, but the match works the same.
-    NetLimitDeadLink(serverSocket, SERVER_DEAD_LINK_SECONDS);
+    NetLimitDeadLink(link.serverSocket, SERVER_DEAD_LINK_SECONDS);
     // A moved piece goes out at once, not after the acknowledgement of the record before it.
-    NetSendWithoutDelay(serverSocket);
-    const DialOutcome outcome = DialServer(serverSocket, line, keepWaiting);
+    NetSendWithoutDelay(link.serverSocket);
+    const DialOutcome outcome = DialServer(link.serverSocket, line, keepWaiting);
     if ((outcome.status == DialStatus::UNUSABLE_LINE || outcome.status == DialStatus::NOT_FOUND) &&
         !outcome.plain) {
         ComplainAboutLine(line, outcome.problem);

@@ -22,22 +22,24 @@ constexpr int LIFETIME_OVER_STATUS = 3;
 } // namespace
 
 int main() {
-    if (!ConnectToServer()) {
+    NetworkLink link;
+    if (!ConnectToServer(link)) {
         return OPENING_FAILED_STATUS;
     }
     std::int8_t speed = 0;
     std::int32_t startWord = 0;
-    if (RecvSpeedByte(serverSocket, speed) != RecvStatus::WHOLE ||
-        RecvStartWord(serverSocket, startWord) != RecvStatus::WHOLE) {
+    if (RecvSpeedByte(link.serverSocket, speed) != RecvStatus::WHOLE ||
+        RecvStartWord(link.serverSocket, startWord) != RecvStatus::WHOLE) {
         return OPENING_FAILED_STATUS;
     }
     Match match;
     InitMatchRecords(match);
     NetworkThread network;
-    if (!StartNetworkThread(network, match, false, RealClock())) {
+    link = MakeNetworkLink(link.serverSocket, match, false);
+    if (!StartNetworkThread(network, link, RealClock())) {
         return OPENING_FAILED_STATUS;
     }
     std::this_thread::sleep_for(LINK_CLIENT_LIFETIME);
-    StopNetworkThread(network);
+    StopNetworkThread(network, link);
     return LIFETIME_OVER_STATUS;
 }

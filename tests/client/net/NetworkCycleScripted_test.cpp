@@ -172,7 +172,7 @@ TEST_F(ScriptedCycle, FailuresEndTheCycleWithTheirOwnResult) {
     EXPECT_EQ(RunNetworkCycle(link), NetworkCycleResult::SEND_FAILED);
 
     Start({});
-    NetClose(link.socket);
+    NetClose(link.serverSocket);
     SetOwnWell(EMPTY_CELL, 0);
     EXPECT_EQ(RunNetworkCycle(link), NetworkCycleResult::SELECT_FAILED);
 }

@@ -69,7 +69,7 @@ TEST_F(NetworkCycle, TakesTheNewestRecordThatHasCome) {
     SetOwnWell(EMPTY_CELL, 0);
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(1)));
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(2)));
-    ASSERT_FALSE(StaysSilent(link.socket, 2000));
+    ASSERT_FALSE(StaysSilent(link.serverSocket, 2000));
 
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_EQ(match.sharedMatch.records[1].cells[7], MakePatternRecord(2).cells[7]);
@@ -101,7 +101,7 @@ TEST_P(NetworkCycleReceiverRule, AppliesTheReceiverRuleToTheOwnResult) {
         StoreOwnResult(match.sharedMatch, c.ownBefore);
     }
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(5, c.incoming)));
-    ASSERT_FALSE(StaysSilent(link.socket, 2000));
+    ASSERT_FALSE(StaysSilent(link.serverSocket, 2000));
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_EQ(LoadOwnResult(match.sharedMatch), c.ownAfter);
 }
@@ -123,7 +123,7 @@ TEST_F(NetworkCycle, ALateStartWordIsTakenOffTheStreamBeforeRecords) {
     StartWordWire word = EncodeStartWord(0);
     ASSERT_TRUE(SendWhole(Server(), word));
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(9, ZONE_LOST)));
-    ASSERT_FALSE(StaysSilent(link.socket, 2000));
+    ASSERT_FALSE(StaysSilent(link.serverSocket, 2000));
 
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_FALSE(link.incoming.LeadingPending());
