@@ -4,7 +4,8 @@
 #      out) is formatted as the committed .clang-format says;
 #   2. the portable folders (client, server, shared, bot: those that make no platform calls) give
 #      no finding under the committed .clang-tidy; the headers they include are checked as far as
-#      its HeaderFilterRegex reaches.
+#      its HeaderFilterRegex reaches. client/.clang-tidy and bot/.clang-tidy add that no mutable
+#      object lives at namespace scope there (cppcoreguidelines-avoid-non-const-global-variables).
 # clang-tidy reads the compile commands of the native build, which a configure writes:
 #   cmake --preset native && scripts/check_style.sh [BUILD_DIR]   (default build/native)
 # scripts/test.sh runs this as its preset "style". Files are checked in parallel, JOBS at a time
