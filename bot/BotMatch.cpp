@@ -7,9 +7,8 @@
 #include "client/net/NetworkCycle.h"
 #include "client/net/ServerAddress.h"
 #include "client/net/ServerDial.h"
+#include "client/net/ServerOpening.h"
 #include "platform/Socket.h"
-#include "shared/MessageIo.h"
-#include "shared/Protocol.h"
 
 #include <chrono>
 #include <cstdint>
@@ -18,8 +17,8 @@
 
 namespace {
 
-constexpr int START_WORD_WAIT_MS = 60 * 1000;
-constexpr int SPEED_BYTE_SLICE_MS = 1000;
+// The bot says once, after the first second, that it waits for the speed byte.
+constexpr std::chrono::milliseconds OPENING_SLICE{1000};
 // Once the match is decided the bot goes on exchanging records this long before it leaves, so that
 // the server has its deciding record and the opponent the server's answer.
 constexpr std::chrono::seconds LINGER_TIME{1};
@@ -34,10 +33,7 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
         problem = "bot: no --server given and no Config.txt in the current directory\n";
         return false;
     }
-    socket = NetOpenTcp();
-    // As the client's link: a server that vanished is noticed, and records go out at once.
-    NetLimitDeadLink(socket, SERVER_DEAD_LINK_SECONDS);
-    NetSendWithoutDelay(socket);
+    socket = OpenServerSocket();
     const DialOutcome outcome = DialServer(socket, line);
     const std::string named = "'" + ShownServerLine(line) + "' (" +
                               (options.server ? "--server" : CONFIG_FILE_NAME) + ")";
@@ -56,43 +52,35 @@ bool Connect(const BotOptions& options, Socket& socket, std::string& problem) {
     return true;
 }
 
-// The speed byte without a time limit, then the start word for at most 60 s; a start word that
-// has not come by then is left pending for the inbox. A speed byte that has not come within the
-// first slice is told once through `say`: the server has not taken the bot on yet.
-Opening TakeOpening(Socket socket, Match& match, bool& startWordPending,
-                    const std::function<void(std::string_view)>& say) {
-    for (bool told = false;; told = true) {
-        bool readable = false;
-        const int ready = NetSelectReadable(&socket, 1, &readable, SPEED_BYTE_SLICE_MS);
-        if (ready < 0) {
-            return Opening::FAILED;
-        }
-        if (ready > 0 && readable) {
-            break;
-        }
-        if (!told) {
-            say(AWAITING_SPEED_BYTE_TEXT);
-        }
-    }
-    std::int8_t speed = 0;
-    if (RecvSpeedByte(socket, speed) != RecvStatus::WHOLE) {
-        return Opening::CLOSED;
-    }
-    match.zones[0].speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
-    InitMatchRecords(match);
-    bool readable = false;
-    const int ready = NetSelectReadable(&socket, 1, &readable, START_WORD_WAIT_MS);
-    if (ready < 0) {
-        return Opening::FAILED;
-    }
-    startWordPending = ready == 0 || !readable;
-    if (startWordPending) {
+// The opening as the client takes it, the speed byte without a time limit, then the start word for
+// at most 60 s; a start word that has not come by then is left pending for the record exchange. A
+// speed byte that has not come within the first slice is told once through `say`: the server has
+// not taken the bot on yet.
+Opening TakeOpeningOfMatch(Socket socket, Match& match, Clock& clock, bool& startWordPending,
+                           const std::function<void(std::string_view)>& say) {
+    bool told = false;
+    const OpeningWaits waits{OPENING_SLICE, [&told, &say](OpeningStep step) {
+                                 if (step == OpeningStep::SPEED_BYTE && !told) {
+                                     say(AWAITING_SPEED_BYTE_TEXT);
+                                     told = true;
+                                 }
+                                 return true;
+                             }};
+    const OpeningOutcome outcome = TakeOpening(socket, match, clock, START_WORD_WAIT, waits);
+    startWordPending = outcome == OpeningOutcome::START_WORD_PENDING;
+    switch (outcome) {
+    case OpeningOutcome::STARTED:
+    case OpeningOutcome::START_WORD_PENDING:
         return Opening::STARTED;
+    case OpeningOutcome::SPEED_BYTE_MISSING:
+    case OpeningOutcome::START_WORD_FAILED:
+        return Opening::CLOSED;
+    case OpeningOutcome::SPEED_WAIT_FAILED:
+    case OpeningOutcome::START_WAIT_FAILED:
+    case OpeningOutcome::STOPPED: // never: the bot's waits go on
+        break;
     }
-    std::int32_t startWord = 0;
-    const RecvStatus status = RecvStartWord(socket, startWord);
-    // A closed connection delivers nothing; the first send then finds it closed.
-    return status == RecvStatus::FAILED ? Opening::CLOSED : Opening::STARTED;
+    return Opening::FAILED;
 }
 
 // The client's network cycle, on the bot's one thread and so without a lock. False once the
@@ -160,7 +148,7 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
     Match match;
     InitZones(match.zones, match.pieceDraw);
     bool startWordPending = false;
-    const Opening opening = TakeOpening(socket, match, startWordPending, say);
+    const Opening opening = TakeOpeningOfMatch(socket, match, clock, startWordPending, say);
     if (opening == Opening::STARTED) {
         Play(options, clock, socket, match, startWordPending);
     }

@@ -1,6 +1,6 @@
 // libFuzzer target over the client's receive path: the bytes the server sends, in any pieces, with
 // silences, a close or a reset between them (FuzzScript.h, one connection). They go on scripted
-// sockets through the client's own steps: its opening reads (client/core/Handshake.h), the speed
+// sockets through the client's own steps: its opening reads (client/net/ServerOpening.h), the speed
 // byte awaited as long as it takes and the start word awaited for no time on the hand clock (one
 // wait: a silence lets the match start without it), then network cycles, each
 // followed by the steps of a frame; the whole frame of the frame loop, drawn on the recording
@@ -16,7 +16,7 @@
 
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/Handshake.h"
+#include "client/core/MessagePump.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
@@ -24,6 +24,7 @@
 #include "client/input/InputDevices.h"
 #include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
+#include "client/net/ServerOpening.h"
 #include "client/rules/Zone.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzScript.h"
@@ -194,21 +195,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const EndOfInput end;
     const Socket server = ScriptedConnection(0);
     InitZones(Run().match.zones, Run().match.pieceDraw);
-    if (ReceiveSpeedByte(server, Run().match.zones[0]) != Handshake::RECEIVED) {
-        return 0;
-    }
-    InitMatchRecords(Run().match);
     // Time moves only by a frame's time per cycle, and the frame's pause passes none.
     ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
-    // A wait of no time on the hand clock is one select: a silence in the script lets the match
-    // start without the start word.
-    const StartWordOutcome startWord =
-        ReceiveStartWord(server, Run().match.zones[0], clock, std::chrono::milliseconds(0));
-    if (startWord != StartWordOutcome::RECEIVED && startWord != StartWordOutcome::NOT_IN_TIME) {
+    // The window is served between the waits, as the client serves it. A wait of no time on the
+    // hand clock is one select: a silence in the script lets the match start without the start
+    // word.
+    const OpeningWaits waits{std::chrono::milliseconds(100),
+                             [](OpeningStep) { return PumpWaitingMessages(); }};
+    const OpeningOutcome opening =
+        TakeOpening(server, Run().match, clock, std::chrono::milliseconds(0), waits);
+    if (opening != OpeningOutcome::STARTED && opening != OpeningOutcome::START_WORD_PENDING) {
         return 0;
     }
     NetworkLink link =
-        MakeNetworkLink(server, Run().match, startWord == StartWordOutcome::NOT_IN_TIME);
+        MakeNetworkLink(server, Run().match, opening == OpeningOutcome::START_WORD_PENDING);
     Run().frameClock = FrameClock{};
     SetFrameClock(Run().frameClock, clock);
     FrameLoop loop;

@@ -2,7 +2,6 @@
 
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/Handshake.h"
 #include "client/core/MessagePump.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
@@ -10,9 +9,9 @@
 #include "client/graphics/Scene.h"
 #include "client/input/Controls.h"
 #include "client/input/InputDevices.h"
-#include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
+#include "client/net/ServerOpening.h"
 #include "client/rules/Zone.h"
 #include "platform/ProcessRestart.h"
 #include "platform/ProgramEntry.h"
@@ -29,22 +28,30 @@ void Shutdown(ClientRun& run) {
     ReleaseGraphics(run.device);
 }
 
-// Awaits the start word. Returns the exit status when the start-up must end, or -1 to go on;
-// *pending tells whether the match starts without the start word.
-int TakeStartWord(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
-    const StartWordOutcome outcome =
-        ReceiveStartWord(run.link.serverSocket, run.match.zones[0], clock, wait);
-    *pending = outcome == StartWordOutcome::NOT_IN_TIME;
+// How long one wait of the opening lasts before the window is served again.
+constexpr std::chrono::milliseconds OPENING_SLICE{100};
+
+// Awaits the speed byte and the start word, serving the window between the waits, so that a client
+// that the server never takes on (a third one), and player 1 while no opponent has come, can still
+// be closed. Returns the exit status when the start-up must end, or -1 to go on; *pending tells
+// whether the match starts without the start word.
+int TakeOpeningOfRun(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
+    const OpeningWaits waits{OPENING_SLICE, [](OpeningStep) { return PumpWaitingMessages(); }};
+    const OpeningOutcome outcome =
+        TakeOpening(run.link.serverSocket, run.match, clock, wait, waits);
+    *pending = outcome == OpeningOutcome::START_WORD_PENDING;
     switch (outcome) {
-    case StartWordOutcome::WINDOW_CLOSED:
+    case OpeningOutcome::STOPPED: // the window was closed
         Shutdown(run);
         return 0;
-    case StartWordOutcome::WAIT_FAILED:
+    case OpeningOutcome::START_WAIT_FAILED:
         return 1;
-    case StartWordOutcome::RECV_FAILED:
+    case OpeningOutcome::SPEED_WAIT_FAILED: // the connection ended during the handshake
+    case OpeningOutcome::SPEED_BYTE_MISSING:
+    case OpeningOutcome::START_WORD_FAILED:
         return 0;
-    case StartWordOutcome::RECEIVED:
-    case StartWordOutcome::NOT_IN_TIME:
+    case OpeningOutcome::STARTED:
+    case OpeningOutcome::START_WORD_PENDING:
         break;
     }
     return -1;
@@ -78,16 +85,8 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     SetUpScene(run.device);
     InitInput(run.input, window.moduleInstance, window.mainWindow);
     InitZones(match.zones, match.pieceDraw);
-    Handshake handshake = ReceiveSpeedByte(run.link.serverSocket, match.zones[0]);
-    if (handshake != Handshake::RECEIVED) {
-        if (handshake == Handshake::WINDOW_CLOSED) {
-            Shutdown(run);
-        }
-        return 0;
-    }
-    InitMatchRecords(match);
     bool startWordPending = false;
-    int status = TakeStartWord(run, clock, startWordWait, &startWordPending);
+    int status = TakeOpeningOfRun(run, clock, startWordWait, &startWordPending);
     if (status >= 0) {
         return status;
     }

@@ -1,15 +1,12 @@
 #pragma once
 // The whole life of the client on its main thread: start-up, the frame loop, the shutdown.
 
+#include "client/net/ServerOpening.h"
 #include "shared/Clock.h"
 
 #include <chrono>
 
 struct ClientRun;
-
-// How long the client waits for the start word after the speed byte before it starts the match
-// alone (the start word is then taken by the network thread whenever it comes).
-constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
 
 // Runs the client with the given clock (RealClock in the program), which the frame loop, the start
 // banner and the network thread all read; the process exit status. 0 after a normal end (the window

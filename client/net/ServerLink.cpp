@@ -1,6 +1,7 @@
 #include "client/net/ServerLink.h"
 
 #include "client/net/ServerDial.h"
+#include "client/net/ServerOpening.h"
 
 #include <cstdio>
 #include <string>
@@ -28,11 +29,7 @@ ConnectStatus ConnectToServer(NetworkLink& link, const std::function<bool()>& ke
     if (!ReadServerLine(CONFIG_FILE_NAME, line)) {
         return ConnectStatus::FAILED;
     }
-    link.serverSocket = NetOpenTcp();
-    // Not examined: without the limit a dead link is noticed late, but the match works the same.
-    NetLimitDeadLink(link.serverSocket, SERVER_DEAD_LINK_SECONDS);
-    // A moved piece goes out at once, not after the acknowledgement of the record before it.
-    NetSendWithoutDelay(link.serverSocket);
+    link.serverSocket = OpenServerSocket();
     const DialOutcome outcome = DialServer(link.serverSocket, line, keepWaiting);
     if ((outcome.status == DialStatus::UNUSABLE_LINE || outcome.status == DialStatus::NOT_FOUND) &&
         !outcome.plain) {
