@@ -276,3 +276,31 @@ TEST_F(StepZoneTopOut, WritesTheResultUnderMatchLockAndReleasesIt) {
     ASSERT_TRUE(match.matchLock.try_lock()) << "StepZone returned holding matchLock";
     match.matchLock.unlock();
 }
+
+// Nothing of a match is process-wide: a step, its draw and its top-out change the match stepped,
+// and another match in the same process keeps its zones, its draws and its result.
+TEST(TwoMatches, AStepChangesOnlyTheMatchItIsGiven) {
+    Match stepped;
+    Match other;
+    for (Match* match : {&stepped, &other}) {
+        InitZones(match->zones, match->pieceDraw);
+        InitMatchRecords(*match);
+        match->zones[0].stateMarker = STATE_PLAYING;
+    }
+    // A locked block in the top row: the next step tops the zone out. A spawn is due, so the step
+    // also draws a piece.
+    stepped.zones[0].cells[CellIndex(0, 9)] = 1;
+    stepped.zones[0].pieceType = NO_PIECE;
+    stepped.zones[0].spawnDue = 1;
+    stepped.pieceDraw.drawCounter = 10;
+    other.pieceDraw.drawCounter = 20;
+    const Zone otherBefore = other.zones[0];
+
+    EXPECT_TRUE(StepZone(stepped, 0, 0, 0));
+    EXPECT_EQ(stepped.pieceDraw.drawCounter, 11);
+    EXPECT_EQ(stepped.zones[0].stateMarker, STATE_TOPPED_OUT);
+    EXPECT_EQ(LoadOwnResult(stepped.sharedMatch), ZONE_LOST);
+    EXPECT_EQ(other.pieceDraw.drawCounter, 20);
+    EXPECT_EQ(std::memcmp(&other.zones[0], &otherBefore, sizeof(Zone)), 0);
+    EXPECT_EQ(LoadOwnResult(other.sharedMatch), ZONE_PLAYING);
+}
