@@ -34,27 +34,20 @@ constexpr std::chrono::milliseconds OPENING_SLICE{100};
 // Awaits the speed byte and the start word, serving the window between the waits, so that a client
 // that the server never takes on (a third one), and player 1 while no opponent has come, can still
 // be closed. Returns the exit status when the start-up must end, or -1 to go on; *pending tells
-// whether the match starts without the start word.
+// whether the match starts without the start word. An opening that ends the start-up shuts the run
+// down first: its input, connection and device are its own, not the process's.
 int TakeOpeningOfRun(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
     const OpeningWaits waits{OPENING_SLICE, [](OpeningStep) { return PumpWaitingMessages(); }};
     const OpeningOutcome outcome =
         TakeOpening(run.link.serverSocket, run.match, clock, wait, waits);
     *pending = outcome == OpeningOutcome::START_WORD_PENDING;
-    switch (outcome) {
-    case OpeningOutcome::STOPPED: // the window was closed
-        Shutdown(run);
-        return 0;
-    case OpeningOutcome::START_WAIT_FAILED:
-        return 1;
-    case OpeningOutcome::SPEED_WAIT_FAILED: // the connection ended during the handshake
-    case OpeningOutcome::SPEED_BYTE_MISSING:
-    case OpeningOutcome::START_WORD_FAILED:
-        return 0;
-    case OpeningOutcome::STARTED:
-    case OpeningOutcome::START_WORD_PENDING:
-        break;
+    if (outcome == OpeningOutcome::STARTED || outcome == OpeningOutcome::START_WORD_PENDING) {
+        return -1;
     }
-    return -1;
+    Shutdown(run);
+    // A wait that failed for the start word ends the client with status 1; the window closed
+    // (STOPPED) or a connection that ended during the handshake with 0.
+    return outcome == OpeningOutcome::START_WAIT_FAILED ? 1 : 0;
 }
 
 } // namespace

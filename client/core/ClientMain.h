@@ -14,7 +14,9 @@ struct ClientRun;
 // the match was decided, and a new run of the program was started for the next match) and after
 // a connection that ended during the handshake; 1 when the graphics device or the connection
 // could not be made, the wait for the start word failed, or the new run could not be started.
-// startWordWait is START_WORD_WAIT in the program; tests shorten it.
+// Once the connection is made, every end of the run releases its input, connection and device
+// (the shutdown) before it returns. startWordWait is START_WORD_WAIT in the program; tests shorten
+// it.
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);
 
 // The same run in the caller's ClientRun, a fresh one, which keeps what the run leaves (its match,
