@@ -1,22 +1,24 @@
 #include "bot/BotEngine.h"
 
-#include "client/core/Gravity.h"
-#include "client/core/MatchRecords.h"
-#include "client/core/OwnWellStep.h"
-#include "client/rules/StepZone.h"
+#include "client/match/Gravity.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/OwnWellStep.h"
+#include "client/match/StepZone.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
-BotEngine::BotEngine(BotPlayer& botPlayer, double movesPerSecond, Clock& engineClock)
-    : player(botPlayer), moveInterval(1.0 / movesPerSecond), clock(engineClock) {}
+BotEngine::BotEngine(Match& playedMatch, BotPlayer& botPlayer, double movesPerSecond,
+                     Clock& engineClock)
+    : match(playedMatch), player(botPlayer), moveInterval(1.0 / movesPerSecond),
+      clock(engineClock) {}
 
 void BotEngine::Start() {
     gravityElapsed = 0.0f;
     moveElapsed = 0.0;
     lastCycle = clock.Now();
-    zones[0].stateMarker = STATE_PLAYING;
+    match.zones[0].stateMarker = STATE_PLAYING;
 }
 
 void BotEngine::RunCycle() {
@@ -29,24 +31,24 @@ void BotEngine::RunCycle() {
 }
 
 void BotEngine::Step(int dx, int drop, int rotate) {
-    StepZone(dx, drop, rotate);
+    StepZone(match, dx, drop, rotate);
     CountLock();
 }
 
 void BotEngine::CountLock() {
-    if (zones[0].pieceType == NO_PIECE) {
+    if (match.zones[0].pieceType == NO_PIECE) {
         ++piecesLocked;
         player.PieceLocked();
     }
 }
 
 void BotEngine::RunGravity(float seconds) {
-    const GravityTick tick = RunGravityTimer(gravityElapsed, seconds);
+    const GravityTick tick = RunGravityTimer(match, gravityElapsed, seconds);
     if (tick == GravityTick::STEPPED) {
         CountLock();
     }
     if (tick != GravityTick::NONE) {
-        sharedMatch.records[0].changed = 1;
+        match.sharedMatch.records[0].changed = 1;
     }
 }
 
@@ -56,24 +58,24 @@ void BotEngine::RunGravity(float seconds) {
 void BotEngine::RunMove(double seconds) {
     constexpr double CARRIED_LIMIT = BOT_CYCLE_MS / 1000.0;
     moveElapsed = std::min(moveElapsed + seconds, moveInterval + CARRIED_LIMIT);
-    if (moveElapsed < moveInterval || LoadOwnResult() != ZONE_PLAYING) {
+    if (moveElapsed < moveInterval || LoadOwnResult(match.sharedMatch) != ZONE_PLAYING) {
         return;
     }
     moveElapsed -= moveInterval;
     ++movesMade;
-    const Move move = player.NextMove(zones[0], MovesPerGravityRow());
+    const Move move = player.NextMove(match.zones[0], MovesPerGravityRow());
     Step(move.dx, move.drop, move.rotate);
-    sharedMatch.records[0].changed = 1;
+    match.sharedMatch.records[0].changed = 1;
 }
 
 void BotEngine::Publish() {
-    ComposeOwnWellInto(scratchWell);
-    PublishOwnWellInto(scratchWell, sharedMatch.records[0]);
+    ComposeOwnWellInto(match.zones[0], scratchWell);
+    PublishOwnWellInto(scratchWell, match.sharedMatch.records[0]);
 }
 
 // Gravity cannot come faster than one step per cycle.
 int BotEngine::MovesPerGravityRow() const {
     const double cycle = BOT_CYCLE_MS / 1000.0;
-    const double interval = std::max(GravityInterval(zones[0].speed), cycle);
+    const double interval = std::max(GravityInterval(match.zones[0].speed), cycle);
     return std::max(1, static_cast<int>(std::floor(interval / moveInterval)));
 }

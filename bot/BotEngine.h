@@ -1,14 +1,15 @@
 #pragma once
 // The bot's own zone in play: gravity at the pace the speed byte sets, the bot's moves at its own
 // pace, and the publication of the composed well into sharedMatch record 0, in the same step as
-// the client's frame loop (client/core/OwnWellStep.h). Every change of the zone goes through
+// the client's frame loop (client/match/OwnWellStep.h). Every change of the zone goes through
 // StepZone.
 //
-// One thread runs an engine, and the same thread exchanges the records: it uses the process-wide
-// zones[0] and sharedMatch without taking matchLock. InitZones and InitMatchRecords must have set
-// them up first.
+// One thread runs an engine, and the same thread exchanges the records: it uses the zones[0] and
+// sharedMatch of the match it is given without taking matchLock. InitZones and InitMatchRecords
+// must have set them up first.
 
 #include "bot/BotPlayer.h"
+#include "client/match/Match.h"
 #include "shared/Clock.h"
 #include "shared/Well.h"
 
@@ -17,9 +18,9 @@
 class BotEngine {
   public:
     // `movesPerSecond` > 0: how many moves the bot makes per second, kept over cycles whose length
-    // does not divide the move interval (up to one move per cycle). Time is read from `clock`,
-    // which must outlive the engine.
-    BotEngine(BotPlayer& botPlayer, double movesPerSecond, Clock& clock);
+    // does not divide the move interval (up to one move per cycle). The engine plays `match`, and
+    // reads time from `clock`; both must outlive it.
+    BotEngine(Match& match, BotPlayer& botPlayer, double movesPerSecond, Clock& clock);
 
     // Readies the engine as play begins: no time gathered, the clock read, and the own zone's
     // stateMarker 0.
@@ -47,6 +48,7 @@ class BotEngine {
     void Publish();
     int MovesPerGravityRow() const;
 
+    Match& match;
     BotPlayer& player;
     double moveInterval;
     Clock& clock;

@@ -3,14 +3,12 @@
 #include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkCycle.h"
 #include "client/net/ServerAddress.h"
 #include "client/net/ServerDial.h"
-#include "client/rules/Zone.h"
+#include "client/net/ServerOpening.h"
 #include "platform/Socket.h"
-#include "shared/MessageIo.h"
-#include "shared/Protocol.h"
 
 #include <chrono>
 #include <cstdint>
@@ -19,8 +17,8 @@
 
 namespace {
 
-constexpr int START_WORD_WAIT_MS = 60 * 1000;
-constexpr int SPEED_BYTE_SLICE_MS = 1000;
+// The bot says once, after the first second, that it waits for the speed byte.
+constexpr std::chrono::milliseconds OPENING_SLICE{1000};
 // Once the match is decided the bot goes on exchanging records this long before it leaves, so that
 // the server has its deciding record and the opponent the server's answer.
 constexpr std::chrono::seconds LINGER_TIME{1};
@@ -35,10 +33,7 @@ bool Connect(const BotOptions& options, Clock& clock, Socket& socket, std::strin
         problem = "bot: no --server given and no Config.txt in the current directory\n";
         return false;
     }
-    socket = NetOpenTcp();
-    // As the client's link: a server that vanished is noticed, and records go out at once.
-    NetLimitDeadLink(socket, SERVER_DEAD_LINK_SECONDS);
-    NetSendWithoutDelay(socket);
+    socket = OpenServerSocket();
     const DialOutcome outcome = DialServer(socket, line, clock);
     const std::string named = "'" + ShownServerLine(line) + "' (" +
                               (options.server ? "--server" : CONFIG_FILE_NAME) + ")";
@@ -57,43 +52,35 @@ bool Connect(const BotOptions& options, Clock& clock, Socket& socket, std::strin
     return true;
 }
 
-// The speed byte without a time limit, then the start word for at most 60 s; a start word that
-// has not come by then is left pending for the inbox. A speed byte that has not come within the
-// first slice is told once through `say`: the server has not taken the bot on yet.
-Opening TakeOpening(Socket socket, bool& startWordPending,
-                    const std::function<void(std::string_view)>& say) {
-    for (bool told = false;; told = true) {
-        bool readable = false;
-        const int ready = NetSelectReadable(&socket, 1, &readable, SPEED_BYTE_SLICE_MS);
-        if (ready < 0) {
-            return Opening::FAILED;
-        }
-        if (ready > 0 && readable) {
-            break;
-        }
-        if (!told) {
-            say(AWAITING_SPEED_BYTE_TEXT);
-        }
-    }
-    std::int8_t speed = 0;
-    if (RecvSpeedByte(socket, speed) != RecvStatus::WHOLE) {
-        return Opening::CLOSED;
-    }
-    zones[0].speed = static_cast<std::int32_t>(speed); // NOLINT(bugprone-signed-char-misuse)
-    InitMatchRecords();
-    bool readable = false;
-    const int ready = NetSelectReadable(&socket, 1, &readable, START_WORD_WAIT_MS);
-    if (ready < 0) {
-        return Opening::FAILED;
-    }
-    startWordPending = ready == 0 || !readable;
-    if (startWordPending) {
+// The opening as the client takes it, the speed byte without a time limit, then the start word for
+// at most 60 s; a start word that has not come by then is left pending for the record exchange. A
+// speed byte that has not come within the first slice is told once through `say`: the server has
+// not taken the bot on yet.
+Opening TakeOpeningOfMatch(Socket socket, Match& match, Clock& clock, bool& startWordPending,
+                           const std::function<void(std::string_view)>& say) {
+    bool told = false;
+    const OpeningWaits waits{OPENING_SLICE, [&told, &say](OpeningStep step) {
+                                 if (step == OpeningStep::SPEED_BYTE && !told) {
+                                     say(AWAITING_SPEED_BYTE_TEXT);
+                                     told = true;
+                                 }
+                                 return true;
+                             }};
+    const OpeningOutcome outcome = TakeOpening(socket, match, clock, START_WORD_WAIT, waits);
+    startWordPending = outcome == OpeningOutcome::START_WORD_PENDING;
+    switch (outcome) {
+    case OpeningOutcome::STARTED:
+    case OpeningOutcome::START_WORD_PENDING:
         return Opening::STARTED;
+    case OpeningOutcome::SPEED_BYTE_MISSING:
+    case OpeningOutcome::START_WORD_FAILED:
+        return Opening::CLOSED;
+    case OpeningOutcome::SPEED_WAIT_FAILED:
+    case OpeningOutcome::START_WAIT_FAILED:
+    case OpeningOutcome::STOPPED: // never: the bot's waits go on
+        break;
     }
-    std::int32_t startWord = 0;
-    const RecvStatus status = RecvStartWord(socket, startWord);
-    // A closed connection delivers nothing; the first send then finds it closed.
-    return status == RecvStatus::FAILED ? Opening::CLOSED : Opening::STARTED;
+    return Opening::FAILED;
 }
 
 // The client's network cycle, on the bot's one thread and so without a lock. False once the
@@ -102,8 +89,8 @@ bool ExchangeRecords(NetworkLink& link) {
     return RunNetworkCycle(link) == NetworkCycleResult::GOING_ON && !link.serverClosed;
 }
 
-std::string_view OutcomeText() {
-    const std::int32_t result = LoadOwnResult();
+std::string_view OutcomeText(const Match& match) {
+    const std::int32_t result = LoadOwnResult(match.sharedMatch);
     if (result == ZONE_WON) {
         return BOT_WON_TEXT;
     }
@@ -118,10 +105,11 @@ std::uint32_t RunSeed(Clock& clock) {
     return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
 }
 
-void Play(const BotOptions& options, Clock& clock, Socket socket, bool startWordPending) {
+void Play(const BotOptions& options, Clock& clock, Socket socket, Match& match,
+          bool startWordPending) {
     BotPlayer player(SlipChance(options.level), options.seed ? *options.seed : RunSeed(clock));
-    BotEngine engine(player, options.movesPerSecond, clock);
-    NetworkLink link = MakeNetworkLink(socket, &sharedMatch, startWordPending);
+    BotEngine engine(match, player, options.movesPerSecond, clock);
+    NetworkLink link = MakeNetworkLink(socket, match, startWordPending);
     link.lock = nullptr;
     engine.Start();
     std::optional<Clock::TimePoint> decidedAt;
@@ -129,7 +117,7 @@ void Play(const BotOptions& options, Clock& clock, Socket socket, bool startWord
         clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
         engine.RunCycle();
         const Clock::TimePoint now = clock.Now();
-        if (!decidedAt && LoadOwnResult() != ZONE_PLAYING) {
+        if (!decidedAt && LoadOwnResult(match.sharedMatch) != ZONE_PLAYING) {
             decidedAt = now;
         }
         if (decidedAt && now - *decidedAt >= LINGER_TIME) {
@@ -156,11 +144,13 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
         *end = BotMatchEnd::NOT_CONNECTED;
         return 1;
     }
-    InitZones();
+    // Each match of the bot is a match of its own, as each run of the client is.
+    Match match;
+    InitZones(match.zones, match.pieceDraw);
     bool startWordPending = false;
-    const Opening opening = TakeOpening(socket, startWordPending, say);
+    const Opening opening = TakeOpeningOfMatch(socket, match, clock, startWordPending, say);
     if (opening == Opening::STARTED) {
-        Play(options, clock, socket, startWordPending);
+        Play(options, clock, socket, match, startWordPending);
     }
     NetClose(socket);
     NetCleanup();
@@ -169,7 +159,8 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
         *end = BotMatchEnd::WAIT_FAILED;
         return 1;
     }
-    const std::string_view outcome = opening == Opening::STARTED ? OutcomeText() : NO_WINNER_TEXT;
+    const std::string_view outcome =
+        opening == Opening::STARTED ? OutcomeText(match) : NO_WINNER_TEXT;
     *end = outcome == NO_WINNER_TEXT ? BotMatchEnd::CONNECTION_ENDED : BotMatchEnd::DECIDED;
     say(outcome);
     return 0;

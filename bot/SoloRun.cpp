@@ -3,9 +3,8 @@
 #include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/DrawPieceType.h"
-#include "client/rules/Zone.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 
@@ -29,22 +28,22 @@ Clock::TimePoint StartOfRun(std::uint32_t seed) {
 SoloRunResult RunSolo(int level, std::uint32_t seed, double movesPerSecond, long pieceCap) {
     ManualClock clock(ManualClock::Sleeps::PASS_TIME, StartOfRun(seed));
     const Clock::TimePoint start = clock.Now();
-    SetDrawClock(&clock);
-    InitZones();
-    zones[0].speed = SERVER_SPEED;
-    InitMatchRecords();
+    Match match;
+    SetDrawClock(match.pieceDraw, &clock);
+    InitZones(match.zones, match.pieceDraw);
+    match.zones[0].speed = SERVER_SPEED;
+    InitMatchRecords(match);
     BotPlayer player(SlipChance(level), seed);
-    BotEngine engine(player, movesPerSecond, clock);
+    BotEngine engine(match, player, movesPerSecond, clock);
     engine.Start();
-    while (LoadOwnResult() == ZONE_PLAYING && engine.PiecesLocked() < pieceCap) {
+    while (LoadOwnResult(match.sharedMatch) == ZONE_PLAYING && engine.PiecesLocked() < pieceCap) {
         clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
         engine.RunCycle();
     }
-    SetDrawClock(nullptr);
     SoloRunResult result;
     result.seconds = std::chrono::duration<double>(clock.Now() - start).count();
     result.piecesLocked = engine.PiecesLocked();
-    result.toppedOut = LoadOwnResult() == ZONE_LOST;
+    result.toppedOut = LoadOwnResult(match.sharedMatch) == ZONE_LOST;
     result.decisions = player.Decisions();
     return result;
 }

@@ -5,8 +5,7 @@
 // sends (gravity every 0.5 s), so a run takes a fraction of the match it stands for. The piece
 // draws read the same clock as calendar time (SetDrawClock), starting a day apart for each seed:
 // the draws reseed from the time in whole seconds, so on the real clock a fast run would see the
-// same few seeds again and again. Uses the process-wide zones and sharedMatch, which it sets up
-// anew for each run.
+// same few seeds again and again. Each run plays a match of its own.
 
 #include <cstdint>
 

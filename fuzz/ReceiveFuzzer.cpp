@@ -1,6 +1,6 @@
 // libFuzzer target over the client's receive path: the bytes the server sends, in any pieces, with
 // silences, a close or a reset between them (FuzzScript.h, one connection). They go on scripted
-// sockets through the client's own steps: its opening reads (client/core/Handshake.h), the speed
+// sockets through the client's own steps: its opening reads (client/net/ServerOpening.h), the speed
 // byte awaited as long as it takes and the start word awaited for no time on the hand clock (one
 // wait: a silence lets the match start without it), then network cycles, each
 // followed by the steps of a frame; the whole frame of the frame loop, drawn on the recording
@@ -16,14 +16,15 @@
 
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/Handshake.h"
-#include "client/core/MatchRecords.h"
+#include "client/core/MessagePump.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/input/InputDevices.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
+#include "client/net/ServerOpening.h"
 #include "client/rules/Zone.h"
 #include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzScript.h"
@@ -116,19 +117,19 @@ std::size_t CellDrawsOfOpponent() {
 }
 
 void CheckFrame(ServerStream& stream, bool& decided) {
-    const std::int32_t own = LoadOwnResult();
+    const std::int32_t own = LoadOwnResult(Run().match.sharedMatch);
     Check(own == ZONE_PLAYING || own == ZONE_WON || own == ZONE_LOST,
           "the own result is 0, 1 or 2");
     Check(!decided || own != ZONE_PLAYING, "a decided result stays decided");
     decided = own != ZONE_PLAYING;
-    const ZoneInfo& opponent = sharedMatch.records[1];
+    const ZoneInfo& opponent = Run().match.sharedMatch.records[1];
     Check(opponent.zoneId == 1 && opponent.result == ZONE_PLAYING,
           "the opponent record keeps zone id 1 and result 0");
     Check(AllEmpty(opponent.cells) || stream.Find(opponent.cells),
           "the opponent cells are those of a whole record, in order");
     std::size_t filled = 0;
     for (int cell = 0; cell < WELL_CELLS; ++cell) {
-        Check(viewMatch.records[1].cells[cell] == opponent.cells[cell],
+        Check(Run().match.viewMatch.records[1].cells[cell] == opponent.cells[cell],
               "the frame shows the opponent cells");
         filled += opponent.cells[cell] != EMPTY_CELL ? 1 : 0;
     }
@@ -159,14 +160,16 @@ void CheckCycle(const ServerStream& stream, std::size_t& applied, std::int32_t r
     const std::uint8_t* newest = &stream.bytes[OPENING_BYTES + (whole - 1) * RECORD_BYTES];
     applied = whole;
     for (int cell = 0; cell < WELL_CELLS; ++cell) {
-        Check(sharedMatch.records[1].cells[cell] == WireWord(newest, FIRST_CELL_WORD + cell),
+        Check(Run().match.sharedMatch.records[1].cells[cell] ==
+                  WireWord(newest, FIRST_CELL_WORD + cell),
               "the newest record taken in becomes the opponent's cells");
     }
     const std::int32_t incoming = lost ? ZONE_LOST : WireWord(newest, RESULT_WORD);
     const std::int32_t expected = incoming == ZONE_LOST  ? ZONE_WON
                                   : incoming == ZONE_WON ? ZONE_LOST
                                                          : resultBefore;
-    Check(LoadOwnResult() == expected, "the receiver rule decides the own result");
+    Check(LoadOwnResult(Run().match.sharedMatch) == expected,
+          "the receiver rule decides the own result");
 }
 
 // Nothing an input allocated outlives it, so that libFuzzer sees no leak to hunt for.
@@ -191,26 +194,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptedNetReset(script);
     const EndOfInput end;
     const Socket server = ScriptedConnection(0);
-    InitZones();
-    if (ReceiveSpeedByte(server) != Handshake::RECEIVED) {
-        return 0;
-    }
-    InitMatchRecords();
+    InitZones(Run().match.zones, Run().match.pieceDraw);
     // Time moves only by a frame's time per cycle, and the frame's pause passes none.
     ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
-    // A wait of no time on the hand clock is one select: a silence in the script lets the match
-    // start without the start word.
-    const StartWordOutcome startWord =
-        ReceiveStartWord(server, clock, std::chrono::milliseconds(0));
-    if (startWord != StartWordOutcome::RECEIVED && startWord != StartWordOutcome::NOT_IN_TIME) {
+    // The window is served between the waits, as the client serves it. A wait of no time on the
+    // hand clock is one select: a silence in the script lets the match start without the start
+    // word.
+    const OpeningWaits waits{std::chrono::milliseconds(100),
+                             [](OpeningStep) { return PumpWaitingMessages(); }};
+    const OpeningOutcome opening =
+        TakeOpening(server, Run().match, clock, std::chrono::milliseconds(0), waits);
+    if (opening != OpeningOutcome::STARTED && opening != OpeningOutcome::START_WORD_PENDING) {
         return 0;
     }
     NetworkLink link =
-        MakeNetworkLink(server, &sharedMatch, startWord == StartWordOutcome::NOT_IN_TIME);
+        MakeNetworkLink(server, Run().match, opening == OpeningOutcome::START_WORD_PENDING);
     Run().frameClock = FrameClock{};
     SetFrameClock(Run().frameClock, clock);
     FrameLoop loop;
-    StartFrameLoop(loop, clock);
+    StartFrameLoop(loop, Run().match.zones[0], clock);
 
     ServerStream stream;
     stream.bytes = DeliveredBytes(script, 0);
@@ -223,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // whole script.
     const std::size_t cycles = script.size() + stream.count + 4;
     for (std::size_t cycle = 0; cycle < cycles; ++cycle) {
-        const std::int32_t resultBefore = LoadOwnResult();
+        const std::int32_t resultBefore = LoadOwnResult(Run().match.sharedMatch);
         const NetworkCycleResult result = RunNetworkCycle(link);
         if (result != NetworkCycleResult::GOING_ON) {
             break;
@@ -234,14 +236,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // it draws every record alike; so the whole frame runs when the result changed and at the
         // end, and the other cycles run the frame's steps up to the drawing.
         const bool last = ScriptedNetFinished() || cycle + 1 == cycles;
-        if (last || LoadOwnResult() != resultBefore) {
+        if (last || LoadOwnResult(Run().match.sharedMatch) != resultBefore) {
             FakeGfxClearCalls();
             Check(RunFrame(loop, Run(), clock), "no frame takes a quit message");
             CheckFrame(stream, decided);
         } else {
-            RunGravity(loop, clock);
-            ComposeOwnWell(loop);
-            PublishWell(loop);
+            RunGravity(loop, Run().match, clock);
+            ComposeOwnWell(loop, Run().match);
+            PublishWell(loop, Run().match);
         }
         if (last) {
             break;

@@ -8,6 +8,8 @@
 #      include are checked as far as its HeaderFilterRegex reaches. The Win32 backend and its tests
 #      are compiled only by the mingw build, and the fuzz targets only by the fuzz preset, whose
 #      compile commands clang-tidy cannot read as the native ones: those are left out.
+#      client/.clang-tidy and bot/.clang-tidy add that no mutable object lives at namespace scope
+#      there (cppcoreguidelines-avoid-non-const-global-variables).
 # clang-tidy reads the compile commands of the native build, which a configure writes:
 #   cmake --preset native && scripts/check_style.sh [BUILD_DIR]   (default build/native)
 # scripts/test.sh runs this as its preset "style". Files are checked in parallel, JOBS at a time

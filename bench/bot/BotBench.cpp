@@ -9,7 +9,7 @@
 #include "bot/MovePlanner.h"
 #include "bot/SoloRun.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 
 #include <benchmark/benchmark.h>
@@ -93,20 +93,21 @@ bool Moved(const Zone& before, const Zone& after) {
 // The moves a second that the engine makes on the real clock, in cycles paced as the match loop
 // paces them, with gravity so slow (speed -128: 64.5 s) that no tick falls in the window.
 double MeasurePace(double movesPerSecond, double seconds) {
-    InitZones();
-    zones[0].speed = -128;
-    InitMatchRecords();
+    Match match;
+    InitZones(match.zones, match.pieceDraw);
+    match.zones[0].speed = -128;
+    InitMatchRecords(match);
     BotPlayer player(SlipChance(HIGHEST_LEVEL), 7);
     Clock& clock = RealClock();
-    BotEngine engine(player, movesPerSecond, clock);
+    BotEngine engine(match, player, movesPerSecond, clock);
     engine.Start();
     const Clock::TimePoint start = clock.Now();
     long moves = 0;
     while (clock.Now() - start < std::chrono::duration<double>(seconds)) {
         clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
-        const Zone before = zones[0];
+        const Zone before = match.zones[0];
         engine.RunCycle();
-        moves += Moved(before, zones[0]) ? 1 : 0;
+        moves += Moved(before, match.zones[0]) ? 1 : 0;
     }
     return static_cast<double>(moves) / std::chrono::duration<double>(clock.Now() - start).count();
 }

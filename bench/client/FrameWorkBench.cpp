@@ -7,13 +7,13 @@
 
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/MatchRecords.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
 #include "client/input/InputDevices.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 #include "shared/ManualClock.h"
 #include "tests/support/XvfbServer.h"
@@ -25,11 +25,11 @@
 
 namespace {
 
-void FillBothWells() {
+void FillBothWells(Match& match) {
     for (int cell = 0; cell < WELL_CELLS; ++cell) {
-        zones[0].cells[cell] = cell % 7;
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[1].cells[cell] = (cell + 3) % 7;
+        match.zones[0].cells[cell] = cell % 7;
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        match.sharedMatch.records[1].cells[cell] = (cell + 3) % 7;
     }
 }
 
@@ -51,17 +51,17 @@ void BM_ClientFrameWork(benchmark::State& state, const char* vsync) {
     }
     SetUpScene(run->device);
     InitInput(run->input, window.moduleInstance, window.mainWindow);
-    InitZones();
-    InitMatchRecords();
-    FillBothWells();
+    InitZones(run->match.zones, run->match.pieceDraw);
+    InitMatchRecords(run->match);
+    FillBothWells(run->match);
     run->frameClock.startBannerShown = false;
     // Time stands still for the gravity timer, so the full well is never stepped.
     ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
     FrameLoop loop;
-    StartFrameLoop(loop, clock);
+    StartFrameLoop(loop, run->match.zones[0], clock);
     TimeEachFrame(
         state, [&] { RunFrame(loop, *run, clock); }, [] {});
-    ReleaseInput();
+    ReleaseInput(run->input);
     ReleaseGraphics(run->device);
 }
 

@@ -1,13 +1,11 @@
 // Shared pieces of the RenderFrame benchmarks: see FrameTimes.h.
 #include "bench/graphics/FrameTimes.h"
 
-#include "client/core/MatchRecords.h"
-
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
-void FillBothWellsOfViewMatch() {
+void FillBothWellsOfViewMatch(MatchInfo& viewMatch) {
     for (int record = 0; record < 2; ++record) {
         ZoneInfo& well = viewMatch.records[record];
         well = MakeEmptyZoneInfo(record, 1, ZONE_PLAYING);

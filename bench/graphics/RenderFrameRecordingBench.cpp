@@ -17,16 +17,18 @@ void RenderFrameOnRecordingDevice(benchmark::State& state) {
     SelectRenderer(device, WindowHandle{1});
     for (const char* name : {"background", "blocks", "state"}) {
         GfxTexture* texture = nullptr;
-        d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
-                                 &texture);
+        device.d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8,
+                                        GfxPool::POOL_MANAGED, &texture);
         device.textures.emplace(name, texture);
     }
     device.viewMatrix = MakeViewMatrix();
-    FillBothWellsOfViewMatch();
+    MatchInfo viewMatch{};
+    FillBothWellsOfViewMatch(viewMatch);
     FrameClock frame;
     frame.startBannerShown = false;
     TimeEachFrame(
-        state, [&device, &frame] { RenderFrame(device, frame); }, FakeGfxClearCalls);
+        state, [&device, &frame, &viewMatch] { RenderFrame(device, frame, viewMatch); },
+        FakeGfxClearCalls);
     ReleaseGraphics(device);
     FakeGfxReset();
 }

@@ -58,11 +58,12 @@ void RenderFrameOnSdlDevice(benchmark::State& state, const char* renderDriver, c
     }
     state.SetLabel(RendererName(window.mainWindow));
     SetUpScene(device);
-    FillBothWellsOfViewMatch();
+    MatchInfo viewMatch{};
+    FillBothWellsOfViewMatch(viewMatch);
     FrameClock frame;
     frame.startBannerShown = false;
     TimeEachFrame(
-        state, [&device, &frame] { RenderFrame(device, frame); },
+        state, [&device, &frame, &viewMatch] { RenderFrame(device, frame, viewMatch); },
         [] {
             WndMessage message;
             if (WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE)) {

@@ -1,7 +1,7 @@
 #include "bench/rules/CountingAllocator.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/StepZone.h"
 #include "client/rules/ComposeBoard.h"
-#include "client/rules/StepZone.h"
 #include "client/rules/Zone.h"
 
 #include <benchmark/benchmark.h>
@@ -77,12 +77,13 @@ BENCHMARK(ComposeBoardLockFourRows);
 // Key presses on a falling piece: right and left in turn, each with a fit test and the top-out
 // test.
 void StepZoneSideways(benchmark::State& state) {
-    InitMatchRecords();
-    InitZones();
+    Match match;
+    InitMatchRecords(match);
+    InitZones(match.zones, match.pieceDraw);
     const std::uint64_t before = AllocationCount();
     int dx = 1;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(StepZone(dx, 0, 0));
+        benchmark::DoNotOptimize(StepZone(match, dx, 0, 0));
         dx = -dx;
     }
     ReportAllocations(state, before);

@@ -2,8 +2,6 @@
 
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/Handshake.h"
-#include "client/core/MatchRecords.h"
 #include "client/core/MessagePump.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
@@ -13,6 +11,7 @@
 #include "client/input/InputDevices.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
+#include "client/net/ServerOpening.h"
 #include "client/rules/Zone.h"
 #include "platform/ProcessRestart.h"
 #include "platform/ProgramEntry.h"
@@ -23,37 +22,44 @@
 namespace {
 
 void Shutdown(ClientRun& run) {
-    ReleaseInput();
-    StopNetworkThread(run.network);
-    NetClose(serverSocket);
+    ReleaseInput(run.input);
+    StopNetworkThread(run.network, run.link);
+    NetClose(run.link.serverSocket);
     NetCleanup();
     ReleaseGraphics(run.device);
 }
 
-// Awaits the start word. Returns the exit status when the start-up must end, or -1 to go on;
-// *pending tells whether the match starts without the start word.
-int TakeStartWord(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
-    const StartWordOutcome outcome = ReceiveStartWord(serverSocket, clock, wait);
-    *pending = outcome == StartWordOutcome::NOT_IN_TIME;
-    switch (outcome) {
-    case StartWordOutcome::WINDOW_CLOSED:
-        Shutdown(run);
-        return 0;
-    case StartWordOutcome::WAIT_FAILED:
-        return 1;
-    case StartWordOutcome::RECV_FAILED:
-        return 0;
-    case StartWordOutcome::RECEIVED:
-    case StartWordOutcome::NOT_IN_TIME:
-        break;
+// How long one wait of the opening lasts before the window is served again.
+constexpr std::chrono::milliseconds OPENING_SLICE{100};
+
+// Awaits the speed byte and the start word, serving the window between the waits, so that a client
+// that the server never takes on (a third one), and player 1 while no opponent has come, can still
+// be closed. Returns the exit status when the start-up must end, or -1 to go on; *pending tells
+// whether the match starts without the start word. An opening that ends the start-up shuts the run
+// down first: its input, connection and device are its own, not the process's.
+int TakeOpeningOfRun(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
+    const OpeningWaits waits{OPENING_SLICE, [](OpeningStep) { return PumpWaitingMessages(); }};
+    const OpeningOutcome outcome =
+        TakeOpening(run.link.serverSocket, run.match, clock, wait, waits);
+    *pending = outcome == OpeningOutcome::START_WORD_PENDING;
+    if (outcome == OpeningOutcome::STARTED || outcome == OpeningOutcome::START_WORD_PENDING) {
+        return -1;
     }
-    return -1;
+    Shutdown(run);
+    // A wait that failed for the start word ends the client with status 1; the window closed
+    // (STOPPED) or a connection that ended during the handshake with 0.
+    return outcome == OpeningOutcome::START_WAIT_FAILED ? 1 : 0;
 }
 
 } // namespace
 
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     ClientRun run;
+    return RunClient(run, clock, startWordWait);
+}
+
+int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordWait) {
+    Match& match = run.match;
     WindowState& window = run.window;
     // Flushed at once, as the device's message is: standard output may be a pipe or a file.
     if (!CreateMainWindow(window, window.windowWidth, window.windowHeight)) {
@@ -67,7 +73,7 @@ int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
         return 1;
     }
     // The window is open already: a search on the LAN serves it, and closing it ends the client.
-    const ConnectStatus connected = ConnectToServer(clock, PumpWaitingMessages);
+    const ConnectStatus connected = ConnectToServer(run.link, clock, PumpWaitingMessages);
     if (connected == ConnectStatus::STOPPED) {
         Shutdown(run);
         return 0;
@@ -77,23 +83,16 @@ int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     }
     SetUpScene(run.device);
     InitInput(run.input, window.moduleInstance, window.mainWindow);
-    InitZones();
-    Handshake handshake = ReceiveSpeedByte(serverSocket);
-    if (handshake != Handshake::RECEIVED) {
-        if (handshake == Handshake::WINDOW_CLOSED) {
-            Shutdown(run);
-        }
-        return 0;
-    }
-    InitMatchRecords();
+    InitZones(match.zones, match.pieceDraw);
     bool startWordPending = false;
-    int status = TakeStartWord(run, clock, startWordWait, &startWordPending);
+    int status = TakeOpeningOfRun(run, clock, startWordWait, &startWordPending);
     if (status >= 0) {
         return status;
     }
-    StartNetworkThread(run.network, &sharedMatch, startWordPending, clock);
+    run.link = MakeNetworkLink(run.link.serverSocket, match, startWordPending);
+    StartNetworkThread(run.network, run.link, clock);
     FrameLoop loop;
-    StartFrameLoop(loop, clock);
+    StartFrameLoop(loop, match.zones[0], clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the
     // other player, sees the banner as long as player 2 does. The clock is handed over before the
     // first frame, so that the wait does not count, and again once that frame is presented: a

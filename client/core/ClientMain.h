@@ -1,13 +1,12 @@
 #pragma once
 // The whole life of the client on its main thread: start-up, the frame loop, the shutdown.
 
+#include "client/net/ServerOpening.h"
 #include "shared/Clock.h"
 
 #include <chrono>
 
-// How long the client waits for the start word after the speed byte before it starts the match
-// alone (the start word is then taken by the network thread whenever it comes).
-constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
+struct ClientRun;
 
 // Runs the client with the given clock (RealClock in the program), which the frame loop, the start
 // banner and the network thread all read; the process exit status. 0 after a normal end (the window
@@ -16,6 +15,12 @@ constexpr std::chrono::milliseconds START_WORD_WAIT{60 * 1000};
 // a connection that ended during the handshake; 1 when the window, the graphics device or the
 // connection could not be made, the wait for the start word failed, or the new run could not be
 // started. A window that cannot be made is reported on standard output as "cannot create the
-// window: " and the window system's reason. startWordWait is START_WORD_WAIT in the program; tests
-// shorten it.
+// window: " and the window system's reason. Once the connection is made, every end of the run
+// releases its input, connection and device (the shutdown) before it returns. startWordWait is
+// START_WORD_WAIT in the program; tests shorten it.
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);
+
+// The same run in the caller's ClientRun, a fresh one, which keeps what the run leaves (its match,
+// its input) for the caller to look at once it has returned.
+int RunClient(ClientRun& run, Clock& clock,
+              std::chrono::milliseconds startWordWait = START_WORD_WAIT);

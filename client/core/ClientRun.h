@@ -1,24 +1,28 @@
 #pragma once
-// What one run of the client keeps from start-up to shutdown, apart from the match records
-// (MatchRecords.h), the zones (Zone.h), the server's socket (ServerLink.h) and the platform's
-// device and input objects, which are process-wide.
+// What one run of the client keeps from start-up to shutdown: nothing of it is process-wide, so two
+// runs could live in one process.
 //
 // RunClient makes one ClientRun on the main thread's stack at its start and hands its parts to the
-// subsystems: the window to CreateMainWindow, the device and the frame clock to the graphics calls,
-// the input to the input calls, the network thread to its start and stop. A fresh one is the state
-// of a fresh process; a test starts from one the same way.
+// subsystems: the match to the rules, the frame loop, the controls and the network thread, the
+// window to CreateMainWindow, the link to the connection and the network thread, the device and the
+// frame clock to the graphics calls, the input to the input calls, the network thread to its start
+// and stop. A fresh one is the state of a fresh process; a test starts from one the same way.
 
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/input/InputState.h"
+#include "client/match/Match.h"
+#include "client/net/NetworkCycle.h"
 #include "client/net/NetworkThread.h"
 
 struct ClientRun {
+    Match match; // the match records, the zones and the piece draws of this run's one match
     WindowState window;
     DeviceState device; // the graphics device's state: set up by SelectRenderer and SetUpScene
     FrameClock
         frameClock; // the start banner's clock, handed the run's clock before the first frame
     InputState input;
-    NetworkThread network; // started after the handshake, stopped first at shutdown
+    NetworkLink link;      // serverSocket from the connection on; the rest made as the match starts
+    NetworkThread network; // started after the handshake on link, stopped first at shutdown
 };

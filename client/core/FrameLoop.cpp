@@ -1,36 +1,37 @@
 #include "client/core/FrameLoop.h"
 
-#include "client/core/MatchRecords.h"
 #include "client/core/MessagePump.h"
-#include "client/core/OwnWellStep.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/input/Controls.h"
-#include "client/rules/Zone.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/OwnWellStep.h"
 
 #include <algorithm>
 #include <mutex>
 
-void StartFrameLoop(FrameLoop& loop, Clock& clock) {
+void StartFrameLoop(FrameLoop& loop, Zone& own, Clock& clock) {
     loop.gravityElapsed = 0.0f;
     loop.gravityStart = clock.Now();
-    zones[0].stateMarker = STATE_PLAYING;
+    own.stateMarker = STATE_PLAYING;
 }
 
-void RunGravity(FrameLoop& loop, Clock& clock) {
+void RunGravity(FrameLoop& loop, Match& match, Clock& clock) {
     const float seconds = FloatSecondsBetween(loop.gravityStart, clock.Now());
-    if (RunGravityTimer(loop.gravityElapsed, seconds) != GravityTick::NONE) {
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[0].changed = 1;
+    if (RunGravityTimer(match, loop.gravityElapsed, seconds) != GravityTick::NONE) {
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        match.sharedMatch.records[0].changed = 1;
     }
     loop.gravityStart = clock.Now();
 }
 
-void ComposeOwnWell(FrameLoop& loop) {
-    ComposeOwnWellInto(loop.scratchWell);
+void ComposeOwnWell(FrameLoop& loop, const Match& match) {
+    ComposeOwnWellInto(match.zones[0], loop.scratchWell);
 }
 
-void PublishWell(const FrameLoop& loop) {
-    std::lock_guard<std::mutex> hold(matchLock);
+void PublishWell(const FrameLoop& loop, Match& match) {
+    std::lock_guard<std::mutex> hold(match.matchLock);
+    MatchInfo& sharedMatch = match.sharedMatch;
+    MatchInfo& viewMatch = match.viewMatch;
     // A key's move is marked changed in the frame of the key, but its well is published only in
     // the next frame; a network cycle in between sends the old well and clears the mark. A well
     // that differs from the one published before is therefore marked again here, so that the move
@@ -47,11 +48,11 @@ bool RunFrame(FrameLoop& loop, ClientRun& run, Clock& clock) {
     if (PumpOneMessage() == PumpResult::QUIT) {
         return false;
     }
-    RunGravity(loop, clock);
-    ComposeOwnWell(loop);
-    PublishWell(loop);
-    PollControls(run.input);
-    RenderFrame(run.device, run.frameClock);
+    RunGravity(loop, run.match, clock);
+    ComposeOwnWell(loop, run.match);
+    PublishWell(loop, run.match);
+    PollControls(run.input, run.match);
+    RenderFrame(run.device, run.frameClock, run.match.viewMatch);
     clock.Sleep(FRAME_PAUSE);
     return true;
 }

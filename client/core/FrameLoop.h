@@ -2,10 +2,12 @@
 // The client's frame loop: one window message, the gravity timer, the composition of the own well,
 // its publication into the match records, the key controls, the drawing and a 15 ms pause.
 //
-// Runs on the main thread only. It meets the network thread only in sharedMatch: the publication
-// and the gravity tick's changed mark hold matchLock; the own result is read without it.
+// Runs on the main thread only, on the match of the run. It meets the network thread only in
+// match.sharedMatch: the publication and the gravity tick's changed mark hold match.matchLock; the
+// own result is read without it.
 
 #include "client/core/ClientRun.h"
+#include "client/match/Match.h"
 #include "shared/Clock.h"
 #include "shared/Well.h"
 
@@ -22,21 +24,21 @@ struct FrameLoop {
 
 // Readies the loop just before the first frame: no time gathered, the clock read, and the own
 // zone's stateMarker set to 0 (play has begun).
-void StartFrameLoop(FrameLoop& loop, Clock& clock);
+void StartFrameLoop(FrameLoop& loop, Zone& own, Clock& clock);
 
-// One frame, with the run's input and device. False when the frame took the quit message: the
-// loop ends before this frame's gravity, composition and drawing.
+// One frame, with the run's match, input and device. False when the frame took the quit message:
+// the loop ends before this frame's gravity, composition and drawing.
 bool RunFrame(FrameLoop& loop, ClientRun& run, Clock& clock);
 
 // The gravity timer: adds the time since gravityStart, and when the interval has run out drops the
 // piece (only while the own result is ZONE_PLAYING), drops the time gathered and marks the own
 // record changed. Then restarts the measurement.
-void RunGravity(FrameLoop& loop, Clock& clock);
+void RunGravity(FrameLoop& loop, Match& match, Clock& clock);
 
 // Composes the own well with its falling piece stamped in, into scratchWell.
-void ComposeOwnWell(FrameLoop& loop);
+void ComposeOwnWell(FrameLoop& loop, const Match& match);
 
-// Copies the composed well into sharedMatch and viewMatch, the opponent's well and the own result
-// into viewMatch, all inside one critical section. A composed well that differs from the one
-// published before marks the own record changed, so that the network thread sends it.
-void PublishWell(const FrameLoop& loop);
+// Copies the composed well into match.sharedMatch and match.viewMatch, the opponent's well and the
+// own result into viewMatch, all inside one critical section. A composed well that differs from the
+// one published before marks the own record changed, so that the network thread sends it.
+void PublishWell(const FrameLoop& loop, Match& match);

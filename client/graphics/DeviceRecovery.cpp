@@ -11,11 +11,11 @@ namespace {
 // which may have changed while the device was lost.
 bool ResetDevice(DeviceState& device) {
     GfxPresentParams params = WindowedPresentParams();
-    if (d3dDevice->Reset(&params) != GFX_OK) {
+    if (device.d3dDevice->Reset(&params) != GFX_OK) {
         return false;
     }
     device.presentParams = params;
-    ApplySceneStates();
+    ApplySceneStates(*device.d3dDevice);
     return true;
 }
 
@@ -25,7 +25,7 @@ bool DeviceReadyForFrame(DeviceState& device) {
     if (!device.deviceLost) {
         return true;
     }
-    switch (d3dDevice->TestCooperativeLevel()) {
+    switch (device.d3dDevice->TestCooperativeLevel()) {
     case GFX_OK:
         device.deviceLost = false;
         return true;

@@ -1,6 +1,7 @@
 #pragma once
-// Bringing d3dDevice back after it was lost underneath the client (a locked screen, the secure
-// desktop, a driver restart on Windows; a renderer reset on SDL), the same way on every backend.
+// Bringing the run's d3dDevice (DeviceState.h) back after it was lost underneath the client (a
+// locked screen, the secure desktop, a driver restart on Windows; a renderer reset on SDL), the
+// same way on every backend.
 //
 // RenderFrame asks DeviceReadyForFrame before it draws and hands Present's result to
 // NotePresentResult. Once Present has reported the device lost, frames are not drawn; each frame

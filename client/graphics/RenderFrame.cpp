@@ -1,7 +1,6 @@
 // The drawing of one frame: see RenderFrame.h. Every quad is its own DrawPrimitiveUP of four
 // QuadVertex from memory, with its texture looked up in the registry by name at each draw.
 #include "client/graphics/RenderFrame.h"
-#include "client/core/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
@@ -32,29 +31,29 @@ constexpr float OPPONENT_BANNER_X = 525.0F;
 constexpr float BANNER_Y = 300.0F;
 
 void DrawQuad(const DeviceState& device, const QuadVertex (&quad)[4], const char* textureName) {
-    d3dDevice->SetTexture(0, FindTexture(device.textures, textureName));
-    d3dDevice->DrawPrimitiveUP(GfxPrimitiveType::PT_TRIANGLESTRIP, 2, quad, QUAD_STRIDE);
+    device.d3dDevice->SetTexture(0, FindTexture(device.textures, textureName));
+    device.d3dDevice->DrawPrimitiveUP(GfxPrimitiveType::PT_TRIANGLESTRIP, 2, quad, QUAD_STRIDE);
 }
 
 void PlaceAt(DeviceState& device, float x, float y) {
     device.worldMatrix = TranslateMatrix(IdentityMatrix(), x, y, 0.0F);
-    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
+    device.d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
 }
 
 } // namespace
 
 void SetFrameStates(const DeviceState& device) {
-    d3dDevice->SetTransform(GfxTransformState::TS_VIEW, device.viewMatrix);
-    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
-    d3dDevice->SetFVF(QUAD_FVF);
+    device.d3dDevice->SetTransform(GfxTransformState::TS_VIEW, device.viewMatrix);
+    device.d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
+    device.d3dDevice->SetFVF(QUAD_FVF);
     auto linear = static_cast<std::uint32_t>(GfxTextureFilter::TEXF_LINEAR);
-    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MAGFILTER, linear);
-    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MINFILTER, linear);
-    d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MIPFILTER, linear);
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_TRUE);
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAFUNC,
-                              static_cast<std::uint32_t>(GfxCompare::CMP_GREATER));
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAREF, ALPHA_REFERENCE);
+    device.d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MAGFILTER, linear);
+    device.d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MINFILTER, linear);
+    device.d3dDevice->SetSamplerState(0, GfxSamplerState::SAMP_MIPFILTER, linear);
+    device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_TRUE);
+    device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAFUNC,
+                                     static_cast<std::uint32_t>(GfxCompare::CMP_GREATER));
+    device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHAREF, ALPHA_REFERENCE);
 }
 
 namespace {
@@ -87,28 +86,29 @@ void DrawBanners(DeviceState& device, bool startBannerShown, std::int32_t ownRes
 
 } // namespace
 
-void RenderFrame(DeviceState& device, FrameClock& frame) {
+void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch) {
     if (!DeviceReadyForFrame(device)) {
         UpdateFrameClock(frame); // the start banner's four seconds run on while nothing is shown
         return;
     }
-    d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
-    d3dDevice->BeginScene();
+    device.d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F,
+                            0);
+    device.d3dDevice->BeginScene();
     SetFrameStates(device);
     for (const ZoneInfo& record : viewMatch.records) {
         DrawRecord(device, record);
     }
     UpdateFrameClock(frame);
     DrawBanners(device, frame.startBannerShown, viewMatch.records[0].result);
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
-    d3dDevice->EndScene();
-    NotePresentResult(device, d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));
+    device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
+    device.d3dDevice->EndScene();
+    NotePresentResult(device, device.d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));
 }
 
 void DrawZone(DeviceState& device, const std::int32_t (&cells)[WELL_CELLS]) {
     DrawQuad(device, backgroundQuad, "background");
     device.worldMatrix = TranslateMatrix(device.worldMatrix, CELL_OFFSET, CELL_OFFSET, 0.0F);
-    d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
+    device.d3dDevice->SetTransform(GfxTransformState::TS_WORLD, device.worldMatrix);
     for (int row = 0; row < WELL_ROWS; ++row) {
         for (int column = 0; column < WELL_COLUMNS; ++column) {
             std::int32_t cell = cells[row * WELL_COLUMNS + column];

@@ -1,16 +1,18 @@
 #pragma once
 // The drawing of one frame from viewMatch: the own well on the left, the opponent's on the right,
 // the start banner during the first four seconds of play (FrameClock.h), and the winner's and
-// loser's banners once the match is decided, each quad drawn on d3dDevice with a texture of the
-// registry (Textures.h).
+// loser's banners once the match is decided, each quad drawn on the run's d3dDevice with a texture
+// of the registry (Textures.h).
 //
-// Main thread only; reads viewMatch without matchLock (the frame loop writes it on this thread).
+// Main thread only; reads the run's viewMatch without matchLock (the frame loop writes it on this
+// thread).
 
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/QuadVertex.h"
 #include "platform/GraphicsDevice.h"
 #include "shared/Well.h"
+#include "shared/ZoneInfo.h"
 
 #include <cstdint>
 
@@ -27,8 +29,9 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 // Clears, draws both wells and the banners, and presents. No result of a drawing call is
 // examined; a loss of the device that Present reports is mended as DeviceRecovery.h says, and
 // the frames until then are not drawn (their clock update still runs). The matrices, the textures
-// and the device's loss are those of device; the start banner's clock is frame.
-void RenderFrame(DeviceState& device, FrameClock& frame);
+// and the device's loss are those of device; the start banner's clock is frame; the wells and the
+// own result are those of viewMatch.
+void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch);
 
 // The states every quad of a frame is drawn with, set after BeginScene: the view matrix and the
 // world matrix of device, QUAD_FVF, linear filtering, and the alpha test that leaves texels of

@@ -5,9 +5,6 @@
 
 #include <cstring>
 
-GfxSystem* direct3D = nullptr;
-GfxDevice* d3dDevice = nullptr;
-
 namespace {
 
 void CopyName(char (&rendererName)[RENDERER_NAME_SIZE], const char* name) {
@@ -62,30 +59,31 @@ bool SelectRendererNamed(DeviceState& device, WindowHandle window, const char* n
 }
 
 bool InitDirect3D(DeviceState& device, WindowHandle window) {
-    direct3D = GfxCreateSystem(GFX_SDK_VERSION);
-    if (direct3D == nullptr) {
+    device.direct3D = GfxCreateSystem(GFX_SDK_VERSION);
+    if (device.direct3D == nullptr) {
         return false;
     }
     device.presentParams = WindowedPresentParams();
     for (const DeviceAttempt& attempt : DEVICE_ATTEMPTS) {
-        if (direct3D->CreateDevice(GFX_ADAPTER_DEFAULT, attempt.type, window, attempt.behaviorFlags,
-                                   &device.presentParams, &d3dDevice) == GFX_OK) {
+        if (device.direct3D->CreateDevice(GFX_ADAPTER_DEFAULT, attempt.type, window,
+                                          attempt.behaviorFlags, &device.presentParams,
+                                          &device.d3dDevice) == GFX_OK) {
             return true;
         }
     }
     return false;
 }
 
-void ReleaseGraphics(const DeviceState& device) {
+void ReleaseGraphics(DeviceState& device) {
     if (!EqualsIgnoringCase(device.rendererName, "dx9")) {
         return;
     }
-    if (d3dDevice != nullptr) {
-        d3dDevice->Release();
-        d3dDevice = nullptr;
+    if (device.d3dDevice != nullptr) {
+        device.d3dDevice->Release();
+        device.d3dDevice = nullptr;
     }
-    if (direct3D != nullptr) {
-        direct3D->Release();
-        direct3D = nullptr;
+    if (device.direct3D != nullptr) {
+        device.direct3D->Release();
+        device.direct3D = nullptr;
     }
 }

@@ -33,22 +33,22 @@ constexpr TextureFile TEXTURE_FILES[] = {
 } // namespace
 
 bool SetUpScene(DeviceState& device) {
-    ApplySceneStates();
+    ApplySceneStates(*device.d3dDevice);
     device.viewMatrix = MakeViewMatrix();
     device.worldMatrix = IdentityMatrix();
     for (const TextureFile& file : TEXTURE_FILES) {
         // Registered also when the file fails to load: a lookup never misses.
-        device.textures.emplace(file.name, LoadTexture(file.path));
+        device.textures.emplace(file.name, LoadTexture(*device.d3dDevice, file.path));
     }
     return true;
 }
 
-void ApplySceneStates() {
+void ApplySceneStates(GfxDevice& d3dDevice) {
     Matrix projection = MakeOrthoProjection(SCENE_WIDTH, SCENE_HEIGHT, NEAR_DISTANCE, FAR_DISTANCE);
-    d3dDevice->SetTransform(GfxTransformState::TS_PROJECTION, projection);
-    d3dDevice->SetRenderState(GfxRenderState::RS_LIGHTING, GFX_FALSE);
-    d3dDevice->SetRenderState(GfxRenderState::RS_CULLMODE,
-                              static_cast<std::uint32_t>(GfxCull::CULL_NONE));
+    d3dDevice.SetTransform(GfxTransformState::TS_PROJECTION, projection);
+    d3dDevice.SetRenderState(GfxRenderState::RS_LIGHTING, GFX_FALSE);
+    d3dDevice.SetRenderState(GfxRenderState::RS_CULLMODE,
+                             static_cast<std::uint32_t>(GfxCull::CULL_NONE));
 }
 
 Matrix MakeOrthoProjection(float width, float height, float zNear, float zFar) {

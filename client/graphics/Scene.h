@@ -7,6 +7,7 @@
 // the matrices and the textures it makes are kept in the run's DeviceState (DeviceState.h).
 
 #include "client/graphics/Transforms.h"
+#include "platform/GraphicsDevice.h"
 #include "platform/Matrix.h"
 
 // The camera, fixed at program start: 10 units in front of the middle of the 800 x 600 scene.
@@ -19,7 +20,7 @@ extern const Vector4 cameraUp;     // (0, 1, 0, 1)
 
 struct DeviceState;
 
-// Sets the states of ApplySceneStates on d3dDevice, makes device.viewMatrix and the identity
+// Sets the states of ApplySceneStates on device.d3dDevice, makes device.viewMatrix and the identity
 // device.worldMatrix, and loads the four textures into device.textures (Textures.h). Always
 // true.
 bool SetUpScene(DeviceState& device);
@@ -27,7 +28,7 @@ bool SetUpScene(DeviceState& device);
 // Sets on d3dDevice the states that hold for the life of the device: the projection (800 x 600,
 // near 1, far 100), lighting off and culling off. Called by SetUpScene, and again after every
 // reset of the device (DeviceRecovery.h), which returns them to their defaults.
-void ApplySceneStates();
+void ApplySceneStates(GfxDevice& d3dDevice);
 
 // The right-handed orthographic projection of a width x height view centred on the view axis.
 Matrix MakeOrthoProjection(float width, float height, float zNear, float zFar);

@@ -70,7 +70,7 @@ bool HasBmpExtension(const char* path) {
 
 // Only level 0 is filled, so the texture has that one level: a full chain of unfilled levels would
 // show through wherever the linear mip filter reaches a smaller level.
-GfxTexture* LoadTexture(const char* path) {
+GfxTexture* LoadTexture(GfxDevice& d3dDevice, const char* path) {
     if (!HasBmpExtension(path)) {
         return nullptr;
     }
@@ -80,10 +80,10 @@ GfxTexture* LoadTexture(const char* path) {
     }
     int pixelSize = image.GetBitsPerPixel() / 8;
     GfxTexture* texture = nullptr;
-    if (d3dDevice->CreateTexture(static_cast<std::uint32_t>(image.GetWidth()),
-                                 static_cast<std::uint32_t>(image.GetHeight()), 1, 0,
-                                 GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
-                                 &texture) != GFX_OK) {
+    if (d3dDevice.CreateTexture(static_cast<std::uint32_t>(image.GetWidth()),
+                                static_cast<std::uint32_t>(image.GetHeight()), 1, 0,
+                                GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
+                                &texture) != GFX_OK) {
         return nullptr;
     }
     GfxLockedRect locked;

@@ -31,4 +31,4 @@ bool HasBmpExtension(const char* path);
 // size leave their texels unwritten. Null when the name does not end in ".bmp" (the file is not
 // opened), when the file does not load, or when the texture cannot be made or filled. The caller
 // owns the texture.
-GfxTexture* LoadTexture(const char* path);
+GfxTexture* LoadTexture(GfxDevice& d3dDevice, const char* path);

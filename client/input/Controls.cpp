@@ -1,8 +1,8 @@
 #include "client/input/Controls.h"
 
-#include "client/core/MatchRecords.h"
 #include "client/input/KeyDispatch.h"
-#include "client/rules/StepZone.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/StepZone.h"
 #include "platform/InputScanCodes.h"
 
 #include <mutex>
@@ -24,13 +24,11 @@ void RequestDrop(InputState& input) {
 }
 
 void RequestPlayAgain(InputState& input) {
-    // Only a decided match can be followed by the next one; during play the key is not the game's.
-    if (LoadOwnResult() != ZONE_PLAYING) {
-        input.playAgainRequested = true;
-    }
+    input.playAgainPressed = true;
 }
 
-void PollControls(InputState& input) {
+void PollControls(InputState& input, Match& match) {
+    input.playAgainPressed = false;
     input.stepDx = 0;
     input.stepDrop = 0;
     input.stepRotate = 0;
@@ -41,14 +39,18 @@ void PollControls(InputState& input) {
     input.onKeyPress[SCAN_RETURN] = RequestPlayAgain;
     input.onKeyPress[SCAN_NUMPADENTER] = RequestPlayAgain;
     DispatchKeys(input);
+    // Only a decided match can be followed by the next one; during play the key is not the game's.
+    if (input.playAgainPressed && LoadOwnResult(match.sharedMatch) != ZONE_PLAYING) {
+        input.playAgainRequested = true;
+    }
     if (input.stepDx == 0 && input.stepDrop == 0 && input.stepRotate == 0) {
         return;
     }
-    if (LoadOwnResult() == ZONE_PLAYING) {
-        StepZone(input.stepDx, input.stepDrop, input.stepRotate);
+    if (LoadOwnResult(match.sharedMatch) == ZONE_PLAYING) {
+        StepZone(match, input.stepDx, input.stepDrop, input.stepRotate);
     }
     // Marked also when the match is over or the move could not be made, so that the own record
     // goes out once more.
-    std::lock_guard<std::mutex> hold(matchLock);
-    sharedMatch.records[0].changed = 1;
+    std::lock_guard<std::mutex> hold(match.matchLock);
+    match.sharedMatch.records[0].changed = 1;
 }

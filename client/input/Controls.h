@@ -5,12 +5,14 @@
 // run's InputState (stepDx, stepDrop, stepRotate, playAgainRequested).
 
 #include "client/input/InputState.h"
+#include "client/match/Match.h"
 
 // Once per frame: binds the four arrow keys' and the two Enter keys' press actions in input,
-// dispatches the keys, and when anything was requested calls StepZone with the requests (only
-// while the own result is ZONE_PLAYING) and marks the own record of sharedMatch changed. Call
-// without matchLock held.
-void PollControls(InputState& input);
+// dispatches the keys, sets playAgainRequested for a press of Enter when the own result of
+// match.sharedMatch is no longer ZONE_PLAYING, and when a step was requested calls StepZone on
+// match with the requests (only while the own result is ZONE_PLAYING) and marks the own record of
+// match.sharedMatch changed. Call without match.matchLock held.
+void PollControls(InputState& input, Match& match);
 
 // The press actions of the left, right, up and down arrow keys.
 void RequestMoveLeft(InputState& input);
@@ -18,5 +20,5 @@ void RequestMoveRight(InputState& input);
 void RequestRotate(InputState& input);
 void RequestDrop(InputState& input);
 
-// The press action of Enter and of the keypad's Enter.
+// The press action of Enter and of the keypad's Enter: playAgainPressed.
 void RequestPlayAgain(InputState& input);

@@ -5,11 +5,6 @@
 #include <algorithm>
 #include <iterator>
 
-InputSystem* directInput = nullptr;
-InputDevice* keyboardDevice = nullptr;
-InputDevice* mouseDevice = nullptr;
-InputDevice* controllerDevice = nullptr;
-
 namespace {
 
 // Data only while the window is in the foreground; other programs keep their input.
@@ -52,43 +47,45 @@ void Release(InputDevice** device) {
 
 int InitInput(InputState& input, ModuleHandle module, WindowHandle window) {
     ClearKeyActions(input);
-    if (InputFailed(InputCreate(module, INPUT_VERSION, &directInput))) {
+    if (InputFailed(InputCreate(module, INPUT_VERSION, &input.directInput))) {
         return 0;
     }
-    if (InputFailed(directInput->CreateDevice(INPUT_SYS_KEYBOARD, &keyboardDevice))) {
+    if (InputFailed(input.directInput->CreateDevice(INPUT_SYS_KEYBOARD, &input.keyboardDevice))) {
         return 0;
     }
-    SetUpDevice(keyboardDevice, window, InputDataFormat::KEYBOARD);
-    if (InputFailed(directInput->CreateDevice(INPUT_SYS_MOUSE, &mouseDevice))) {
+    SetUpDevice(input.keyboardDevice, window, InputDataFormat::KEYBOARD);
+    if (InputFailed(input.directInput->CreateDevice(INPUT_SYS_MOUSE, &input.mouseDevice))) {
         return 0;
     }
-    SetUpDevice(mouseDevice, window, InputDataFormat::MOUSE2);
-    if (InputFailed(directInput->EnumDevices(INPUT_CLASS_GAMECTRL, OnControllerFound, nullptr,
-                                             INPUT_ENUM_ATTACHEDONLY))) {
+    SetUpDevice(input.mouseDevice, window, InputDataFormat::MOUSE2);
+    if (InputFailed(input.directInput->EnumDevices(INPUT_CLASS_GAMECTRL, OnControllerFound, &input,
+                                                   INPUT_ENUM_ATTACHEDONLY))) {
         return 0;
     }
-    SetUpDevice(controllerDevice, window, InputDataFormat::JOYSTICK);
+    SetUpDevice(input.controllerDevice, window, InputDataFormat::JOYSTICK);
     return 1;
 }
 
-int OnControllerFound(const InputDeviceInstance* instance, void* /*context*/) {
-    if (InputSucceeded(directInput->CreateDevice(instance->guidInstance, &controllerDevice))) {
+int OnControllerFound(const InputDeviceInstance* instance, void* context) {
+    auto* input = static_cast<InputState*>(context);
+    if (InputSucceeded(
+            input->directInput->CreateDevice(instance->guidInstance, &input->controllerDevice))) {
         return INPUT_ENUM_STOP;
     }
     return INPUT_ENUM_CONTINUE;
 }
 
-int ReleaseInput() {
-    Unacquire(mouseDevice);
-    Unacquire(keyboardDevice);
-    Unacquire(controllerDevice);
-    Release(&mouseDevice);
-    Release(&keyboardDevice);
-    Release(&controllerDevice);
+int ReleaseInput(InputState& input) {
+    Unacquire(input.mouseDevice);
+    Unacquire(input.keyboardDevice);
+    Unacquire(input.controllerDevice);
+    Release(&input.mouseDevice);
+    Release(&input.keyboardDevice);
+    Release(&input.controllerDevice);
     // The system goes last, once nothing it created is left.
-    if (directInput != nullptr) {
-        directInput->Release();
-        directInput = nullptr;
+    if (input.directInput != nullptr) {
+        input.directInput->Release();
+        input.directInput = nullptr;
     }
     return 1;
 }

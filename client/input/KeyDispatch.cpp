@@ -1,7 +1,5 @@
 #include "client/input/KeyDispatch.h"
 
-#include "client/input/InputDevices.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -32,7 +30,7 @@ void ReadKeyChanges(InputState& input) {
     InputDeviceData changes[KEY_CHANGE_BUFFER];
     for (int read = 0; read < MAX_CHANGE_READS; ++read) {
         std::uint32_t count = KEY_CHANGE_BUFFER;
-        if (InputFailed(keyboardDevice->GetDeviceData(changes, &count))) {
+        if (InputFailed(input.keyboardDevice->GetDeviceData(changes, &count))) {
             return;
         }
         for (std::uint32_t i = 0; i < count && i < KEY_CHANGE_BUFFER; ++i) {
@@ -61,17 +59,18 @@ void RunAction(KeyAction action, InputState& input) {
 } // namespace
 
 int ReadKeyboard(InputState& input) {
-    if (keyboardDevice == nullptr) {
+    if (input.keyboardDevice == nullptr) {
         ClearKeys(input.keyWentDown);
         return 0;
     }
     ReadKeyChanges(input);
-    if (InputSucceeded(keyboardDevice->GetDeviceState(KEYBOARD_STATE_BYTES, input.keyState))) {
+    if (InputSucceeded(
+            input.keyboardDevice->GetDeviceState(KEYBOARD_STATE_BYTES, input.keyState))) {
         return 1;
     }
-    InputResult result = keyboardDevice->Acquire();
+    InputResult result = input.keyboardDevice->Acquire();
     for (int retry = 0; result == INPUT_LOST && retry < MAX_REACQUIRE_RETRIES; ++retry) {
-        result = keyboardDevice->Acquire();
+        result = input.keyboardDevice->Acquire();
     }
     // Not read again even when acquired: this poll sees every key up, the next one reads.
     ClearKeys(input.keyState);

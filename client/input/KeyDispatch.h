@@ -14,11 +14,11 @@
 // loses only the presses that the state read cannot see either.
 constexpr std::uint32_t KEY_CHANGE_BUFFER = 64;
 
-// Takes the keyboard's buffered changes into keyWentDown, then reads its state into keyState: 1
-// after a fresh reading. Without a keyboard device 0, keyState unchanged and keyWentDown clear. A
-// keyboard without a buffer gives no changes, and only the state counts. When the state read
-// fails the keyboard is acquired again for the next poll, keyState and keyWentDown are cleared
-// and 0 returned: that poll sees every key up.
+// Takes the buffered changes of input.keyboardDevice into keyWentDown, then reads its state into
+// keyState: 1 after a fresh reading. Without a keyboard device 0, keyState unchanged and
+// keyWentDown clear. A keyboard without a buffer gives no changes, and only the state counts. When
+// the state read fails the keyboard is acquired again for the next poll, keyState and keyWentDown
+// are cleared and 0 returned: that poll sees every key up.
 int ReadKeyboard(InputState& input);
 
 // Reads the keyboard, then for each scan code in ascending order runs its press action if the key

@@ -1,6 +1,6 @@
 #include "client/net/NetworkCycle.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
 #include "shared/ResultRules.h"
@@ -29,16 +29,16 @@ void StoreOpponentRecord(NetworkLink& link, const ZoneInfo& incoming) {
     const std::unique_lock<std::mutex> hold = Hold(link.lock);
     ZoneInfo& opponent = link.match->records[1];
     std::copy(std::begin(incoming.cells), std::end(incoming.cells), std::begin(opponent.cells));
-    StoreOwnResult(ApplyReceiverRule(link.match->records[0].result, incoming.result));
+    StoreOwnResult(*link.match, ApplyReceiverRule(link.match->records[0].result, incoming.result));
 }
 
 } // namespace
 
-NetworkLink MakeNetworkLink(Socket socket, MatchInfo* match, bool startWordPending) {
+NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending) {
     NetworkLink link;
-    link.socket = socket;
-    link.match = match;
-    link.lock = &matchLock;
+    link.serverSocket = socket;
+    link.match = &match.sharedMatch;
+    link.lock = &match.matchLock;
     link.outgoingRecord.zoneId = 0;
     link.incoming = RecordStream(RecordKeeping::NEWEST, startWordPending ? START_WORD_BYTES : 0);
     return link;
@@ -46,11 +46,11 @@ NetworkLink MakeNetworkLink(Socket socket, MatchInfo* match, bool startWordPendi
 
 NetworkCycleResult RunNetworkCycle(NetworkLink& link) {
     TakeOwnRecord(link);
-    if (link.outgoingRecord.changed == 1 && !SendZoneInfo(link.socket, link.outgoingRecord)) {
+    if (link.outgoingRecord.changed == 1 && !SendZoneInfo(link.serverSocket, link.outgoingRecord)) {
         return NetworkCycleResult::SEND_FAILED;
     }
     bool readable = false;
-    const int ready = NetSelectReadable(&link.socket, 1, &readable, 0);
+    const int ready = NetSelectReadable(&link.serverSocket, 1, &readable, 0);
     if (ready < 0) {
         return NetworkCycleResult::SELECT_FAILED;
     }
@@ -58,7 +58,7 @@ NetworkCycleResult RunNetworkCycle(NetworkLink& link) {
         return NetworkCycleResult::GOING_ON;
     }
     const StreamReceive received =
-        link.incoming.ReceiveNow(link.socket, NETWORK_RECEIVE_LIMIT_BYTES);
+        link.incoming.ReceiveNow(link.serverSocket, NETWORK_RECEIVE_LIMIT_BYTES);
     if (received == StreamReceive::FAILED) {
         return NetworkCycleResult::RECV_FAILED;
     }

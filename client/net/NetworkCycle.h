@@ -10,6 +10,7 @@
 // (shared/RecordStream.h): its cells become the opponent's well (record 1) and its result goes
 // through the receiver rule into the own result (record 0).
 
+#include "client/match/Match.h"
 #include "platform/Socket.h"
 #include "shared/RecordStream.h"
 #include "shared/ZoneInfo.h"
@@ -20,10 +21,12 @@
 // Most bytes taken in from the server in one cycle; the rest waits in the connection for the next.
 constexpr std::size_t NETWORK_RECEIVE_LIMIT_BYTES = 1u << 20;
 
-// One connection's state across cycles.
+// The link to the server: its socket, and the state of the record exchange across cycles. The
+// client's run holds one from the connection on (ConnectToServer fills serverSocket; the start of
+// the network thread makes the rest with MakeNetworkLink); the bot holds one per match.
 struct NetworkLink {
-    Socket socket;
-    MatchInfo* match = nullptr; // sharedMatch
+    Socket serverSocket;
+    MatchInfo* match = nullptr; // the sharedMatch of the match played
     // Held while the match records are copied: matchLock, where the records are shared between
     // threads; none (null) for a program that runs the cycle on the records' only thread.
     std::mutex* lock = nullptr;
@@ -41,8 +44,9 @@ enum class NetworkCycleResult {
     RECV_FAILED,   // ends the client with status 0
 };
 
-// A fresh link that copies under matchLock: outgoingRecord's zoneId is 0 and stays so.
-NetworkLink MakeNetworkLink(Socket socket, MatchInfo* match, bool startWordPending);
+// A fresh link on match.sharedMatch that copies under match.matchLock: outgoingRecord's zoneId is 0
+// and stays so.
+NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending);
 
 // One cycle: take and send the own record if changed, then take in what has arrived and apply the
 // newest whole record, if any. Holds link.lock only to copy, never across a socket call. A closed

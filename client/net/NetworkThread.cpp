@@ -1,19 +1,18 @@
 #include "client/net/NetworkThread.h"
 
-#include "client/net/ServerLink.h"
 #include "platform/ProcessExit.h"
 
 #include <system_error>
 
 namespace {
 
-void NetworkThreadMain(NetworkLink link, Clock* clock, const std::atomic<bool>& stopRequested) {
+void NetworkThreadMain(NetworkLink* link, Clock* clock, const std::atomic<bool>& stopRequested) {
     while (!stopRequested.load()) {
         clock->Sleep(NETWORK_CYCLE_PAUSE);
         if (stopRequested.load()) {
             return;
         }
-        const NetworkCycleResult result = RunNetworkCycle(link);
+        const NetworkCycleResult result = RunNetworkCycle(*link);
         if (result != NetworkCycleResult::GOING_ON && !stopRequested.load()) {
             // Ends the process at once, whatever the main thread is doing: nothing is released,
             // and no destructor or library clean-up runs under a main thread that may be drawing.
@@ -24,24 +23,22 @@ void NetworkThreadMain(NetworkLink link, Clock* clock, const std::atomic<bool>& 
 
 } // namespace
 
-bool StartNetworkThread(NetworkThread& network, MatchInfo* match, bool startWordPending,
-                        Clock& clock) {
+bool StartNetworkThread(NetworkThread& network, NetworkLink& link, Clock& clock) {
     network.stopRequested.store(false);
-    NetworkLink link = MakeNetworkLink(serverSocket, match, startWordPending);
     try {
         network.thread =
-            std::thread(NetworkThreadMain, link, &clock, std::cref(network.stopRequested));
+            std::thread(NetworkThreadMain, &link, &clock, std::cref(network.stopRequested));
     } catch (const std::system_error&) {
         return false;
     }
     return network.thread.joinable();
 }
 
-void StopNetworkThread(NetworkThread& network) {
+void StopNetworkThread(NetworkThread& network, const NetworkLink& link) {
     if (!network.thread.joinable()) {
         return;
     }
     network.stopRequested.store(true);
-    NetShutdown(serverSocket);
+    NetShutdown(link.serverSocket);
     network.thread.join();
 }

@@ -1,11 +1,10 @@
 #include "client/net/ServerLink.h"
 
 #include "client/net/ServerDial.h"
+#include "client/net/ServerOpening.h"
 
 #include <cstdio>
 #include <string>
-
-Socket serverSocket;
 
 namespace {
 
@@ -19,23 +18,20 @@ void ComplainAboutLine(const std::string& line, const std::string& problem) {
 
 } // namespace
 
-bool ConnectToServer(Clock& clock) {
-    return ConnectToServer(clock, {}) == ConnectStatus::CONNECTED;
+bool ConnectToServer(NetworkLink& link, Clock& clock) {
+    return ConnectToServer(link, clock, {}) == ConnectStatus::CONNECTED;
 }
 
-ConnectStatus ConnectToServer(Clock& clock, const std::function<bool()>& keepWaiting) {
+ConnectStatus ConnectToServer(NetworkLink& link, Clock& clock,
+                              const std::function<bool()>& keepWaiting) {
     // A failed start-up of the socket layer shows up as a failed connection below.
     NetStartup();
     std::string line;
     if (!ReadServerLine(CONFIG_FILE_NAME, line)) {
         return ConnectStatus::FAILED;
     }
-    serverSocket = NetOpenTcp();
-    // Not examined: without the limit a dead link is noticed late, but the match works the same.
-    NetLimitDeadLink(serverSocket, SERVER_DEAD_LINK_SECONDS);
-    // A moved piece goes out at once, not after the acknowledgement of the record before it.
-    NetSendWithoutDelay(serverSocket);
-    const DialOutcome outcome = DialServer(serverSocket, line, clock, keepWaiting);
+    link.serverSocket = OpenServerSocket();
+    const DialOutcome outcome = DialServer(link.serverSocket, line, clock, keepWaiting);
     if ((outcome.status == DialStatus::UNUSABLE_LINE || outcome.status == DialStatus::NOT_FOUND) &&
         !outcome.plain) {
         ComplainAboutLine(line, outcome.problem);

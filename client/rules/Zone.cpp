@@ -1,21 +1,14 @@
 #include "client/rules/Zone.h"
 
-#include "client/rules/DrawPieceType.h"
-
 #include <algorithm>
 #include <iterator>
 
-Zone* zones = nullptr;
-
 namespace {
-// The two zones live in static storage, so obtaining them cannot fail.
-Zone zoneStorage[2];
-
-void InitZone(Zone& zone) {
+void InitZone(Zone& zone, PieceDraw& draw) {
     std::fill(std::begin(zone.cells), std::end(zone.cells), EMPTY_CELL);
-    zone.pieceType = DrawPieceType();
+    zone.pieceType = DrawPieceType(draw);
     zone.rotation = 0;
-    zone.nextType = DrawPieceType();
+    zone.nextType = DrawPieceType(draw);
     zone.column = START_COLUMN;
     zone.stateMarker = STATE_WAITING;
     zone.row = START_ROW;
@@ -26,9 +19,8 @@ void InitZone(Zone& zone) {
 }
 } // namespace
 
-bool InitZones() {
-    zones = zoneStorage;
-    InitZone(zones[0]);
-    InitZone(zones[1]);
+bool InitZones(Zone (&zones)[ZONE_COUNT], PieceDraw& draw) {
+    InitZone(zones[0], draw);
+    InitZone(zones[1], draw);
     return true;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// One player's game state on the client, and the client's two of them.
+// One player's game state on the client, and the start state of the client's two of them.
 //
 // A Zone is 224 signed 32-bit words at fixed positions. Board rows count from the top (row 0 is the
 // top row, negative rows lie above the well); the grid cell at grid row j and grid column k of the
 // falling piece lies at board row `row` + j and board column `column` + k.
 
+#include "client/rules/DrawPieceType.h"
 #include "client/rules/PieceShapes.h"
 #include "shared/Well.h"
 
@@ -50,12 +51,11 @@ constexpr std::int32_t STATE_TOPPED_OUT = 2;
 constexpr std::int32_t STATE_WAITING = 3;
 
 // The client's two zones: zones[0] is the own zone, the only one that is played; zones[1] is
-// initialised the same way and not used afterwards. Null until InitZones; from then until the
-// program ends it points at the same two zones. Main thread only; needs no lock.
-extern Zone* zones;
+// initialised the same way and not used afterwards. A match keeps them (client/match/Match.h).
+constexpr int ZONE_COUNT = 2;
 
-// Creates zones and gives both zones their start state, zones[0] first: every cell EMPTY_CELL,
-// a drawn pieceType and nextType (four draws in all), rotation 0, column 3, row 0, stateMarker 3,
+// Gives both zones their start state, zones[0] first: every cell EMPTY_CELL, a pieceType and
+// nextType drawn through draw (four draws in all), rotation 0, column 3, row 0, stateMarker 3,
 // speed 0, spawnDue 0, spawnShape the rotation-0 grid of pieceType. Cannot fail; returns true.
 // Calling it again resets both zones in place.
-bool InitZones();
+bool InitZones(Zone (&zones)[ZONE_COUNT], PieceDraw& draw);

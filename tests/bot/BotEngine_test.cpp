@@ -3,7 +3,7 @@
 #include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 #include "shared/ManualClock.h"
 
@@ -20,9 +20,9 @@ constexpr std::int32_t SLOWEST_SPEED = -128;
 class BotEngineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        InitZones();
-        zones[0].speed = SLOWEST_SPEED;
-        InitMatchRecords();
+        InitZones(match.zones, match.pieceDraw);
+        match.zones[0].speed = SLOWEST_SPEED;
+        InitMatchRecords(match);
     }
 
     // Cycles as the match loop runs them: a pause on the clock, then the engine's cycle.
@@ -35,6 +35,7 @@ class BotEngineTest : public ::testing::Test {
         }
     }
 
+    Match match;
     ManualClock clock;
     BotPlayer player{SlipChance(HIGHEST_LEVEL), 7};
 };
@@ -51,16 +52,17 @@ TEST_F(BotEngineTest, KeepsTheAskedPaceOverCyclesOfFifteenMilliseconds) {
     const Case cases[] = {{2.0, 9}, {6.0, 27}, {30.0, 135}, {60.0, 270}};
     for (const Case& c : cases) {
         SetUp();
-        BotEngine engine(player, c.movesPerSecond, clock);
+        BotEngine engine(match, player, c.movesPerSecond, clock);
         engine.Start();
         RunCycles(engine, clock, 301);
         EXPECT_EQ(engine.MovesMade(), c.moves) << c.movesPerSecond << " moves a second";
-        EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING) << c.movesPerSecond << " moves a second";
+        EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING)
+            << c.movesPerSecond << " moves a second";
     }
 }
 
 TEST_F(BotEngineTest, ASlowCycleBringsOneMoveAndNoBurstAfterIt) {
-    BotEngine engine(player, 6.0, clock);
+    BotEngine engine(match, player, 6.0, clock);
     engine.Start();
     RunCycles(engine, clock, 1, 2000ms);
     EXPECT_EQ(engine.MovesMade(), 1);
@@ -72,13 +74,13 @@ TEST_F(BotEngineTest, ASlowCycleBringsOneMoveAndNoBurstAfterIt) {
 }
 
 TEST_F(BotEngineTest, MakesNoMoveOnceTheMatchIsDecided) {
-    BotEngine engine(player, 60.0, clock);
+    BotEngine engine(match, player, 60.0, clock);
     engine.Start();
     RunCycles(engine, clock, 11); // 165 ms: 9.9 moves' time
     const long before = engine.MovesMade();
     {
-        std::lock_guard<std::mutex> hold(matchLock);
-        StoreOwnResult(ZONE_WON);
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        StoreOwnResult(match.sharedMatch, ZONE_WON);
     }
     RunCycles(engine, clock, 10);
     EXPECT_EQ(before, 9);

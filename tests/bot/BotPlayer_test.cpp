@@ -4,8 +4,8 @@
 #include "bot/BotPlayer.h"
 #include "bot/MovePlanner.h"
 #include "bot/Strength.h"
-#include "client/core/MatchRecords.h"
-#include "client/rules/StepZone.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/StepZone.h"
 #include "client/rules/Zone.h"
 #include "tests/client/rules/BoardPicture.h"
 
@@ -26,27 +26,27 @@ struct PlacementCase {
     std::vector<std::string> expectedBottomRows; // board rows 16..19 after the lock
 };
 
-void SetUpZone(const PlacementCase& c) {
-    InitZones();
-    InitMatchRecords();
+void SetUpZone(Match& match, const PlacementCase& c) {
+    InitZones(match.zones, match.pieceDraw);
+    InitMatchRecords(match);
     const Board board =
         BoardFromRows(16, {c.bottomRows[0], c.bottomRows[1], c.bottomRows[2], c.bottomRows[3]});
-    std::copy(board.begin(), board.end(), std::begin(zones[0].cells));
-    zones[0].pieceType = c.pieceType;
-    zones[0].rotation = 0;
-    zones[0].column = START_COLUMN;
-    zones[0].row = SPAWN_ROW;
-    zones[0].nextType = c.nextType;
-    zones[0].spawnDue = 0;
-    zones[0].stateMarker = STATE_PLAYING;
+    std::copy(board.begin(), board.end(), std::begin(match.zones[0].cells));
+    match.zones[0].pieceType = c.pieceType;
+    match.zones[0].rotation = 0;
+    match.zones[0].column = START_COLUMN;
+    match.zones[0].row = SPAWN_ROW;
+    match.zones[0].nextType = c.nextType;
+    match.zones[0].spawnDue = 0;
+    match.zones[0].stateMarker = STATE_PLAYING;
 }
 
 // Plays the bot's moves until the piece locks; the number of moves, at most `limit`.
-int PlayOnePiece(BotPlayer& player, int limit) {
+int PlayOnePiece(Match& match, BotPlayer& player, int limit) {
     for (int moves = 1; moves <= limit; ++moves) {
-        const Move move = player.NextMove(zones[0], 1000);
-        StepZone(move.dx, move.drop, move.rotate);
-        if (zones[0].pieceType == NO_PIECE) {
+        const Move move = player.NextMove(match.zones[0], 1000);
+        StepZone(match, move.dx, move.drop, move.rotate);
+        if (match.zones[0].pieceType == NO_PIECE) {
             return moves;
         }
     }
@@ -57,12 +57,13 @@ class BotPlacesPiece : public ::testing::TestWithParam<PlacementCase> {};
 
 TEST_P(BotPlacesPiece, LeavesTheExpectedWell) {
     const PlacementCase& c = GetParam();
-    SetUpZone(c);
+    Match match;
+    SetUpZone(match, c);
     BotPlayer player(0.0, 1);
-    ASSERT_LE(PlayOnePiece(player, 60), 60) << "the piece never locked";
-    EXPECT_EQ(RowPictures(zones[0].cells, 16, 4), c.expectedBottomRows);
-    EXPECT_EQ(RowPictures(zones[0].cells, 0, 1), std::vector<std::string>{".........."});
-    EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+    ASSERT_LE(PlayOnePiece(match, player, 60), 60) << "the piece never locked";
+    EXPECT_EQ(RowPictures(match.zones[0].cells, 16, 4), c.expectedBottomRows);
+    EXPECT_EQ(RowPictures(match.zones[0].cells, 0, 1), std::vector<std::string>{".........."});
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -4,7 +4,7 @@
 // call fails. The main thread only waits. Ends on its own with status 3 after LINK_CLIENT_LIFETIME,
 // and with 4 when the opening fails.
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
 #include "shared/Clock.h"
@@ -23,21 +23,24 @@ constexpr int LIFETIME_OVER_STATUS = 3;
 } // namespace
 
 int main() {
-    if (!ConnectToServer(RealClock())) {
+    NetworkLink link;
+    if (!ConnectToServer(link, RealClock())) {
         return OPENING_FAILED_STATUS;
     }
     std::int8_t speed = 0;
     std::int32_t startWord = 0;
-    if (RecvSpeedByte(serverSocket, speed) != RecvStatus::WHOLE ||
-        RecvStartWord(serverSocket, startWord) != RecvStatus::WHOLE) {
+    if (RecvSpeedByte(link.serverSocket, speed) != RecvStatus::WHOLE ||
+        RecvStartWord(link.serverSocket, startWord) != RecvStatus::WHOLE) {
         return OPENING_FAILED_STATUS;
     }
-    InitMatchRecords();
+    Match match;
+    InitMatchRecords(match);
     NetworkThread network;
-    if (!StartNetworkThread(network, &sharedMatch, false, RealClock())) {
+    link = MakeNetworkLink(link.serverSocket, match, false);
+    if (!StartNetworkThread(network, link, RealClock())) {
         return OPENING_FAILED_STATUS;
     }
     std::this_thread::sleep_for(LINK_CLIENT_LIFETIME);
-    StopNetworkThread(network);
+    StopNetworkThread(network, link);
     return LIFETIME_OVER_STATUS;
 }

@@ -2,12 +2,12 @@
 // clock that the test advances by hand.
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
-#include "client/core/MatchRecords.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
 #include "client/input/InputDevices.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
@@ -35,14 +35,15 @@ class FrameLoopTest : public ::testing::Test {
         ASSERT_TRUE(SelectRenderer(run.device, window.mainWindow));
         SetUpScene(run.device);
         InitInput(run.input, window.moduleInstance, window.mainWindow);
-        InitZones();
-        InitMatchRecords();
-        zones[0].pieceType = 5; // the square: its cells are at grid rows 1 and 2, columns 1 and 2
-        zones[0].nextType = 5;
-        StartFrameLoop(loop, clock);
+        InitZones(run.match.zones, run.match.pieceDraw);
+        InitMatchRecords(run.match);
+        run.match.zones[0].pieceType =
+            5; // the square: its cells are at grid rows 1 and 2, columns 1 and 2
+        run.match.zones[0].nextType = 5;
+        StartFrameLoop(loop, run.match.zones[0], clock);
     }
     void TearDown() override {
-        ReleaseInput();
+        ReleaseInput(run.input);
         ReleaseGraphics(run.device);
     }
 
@@ -53,8 +54,8 @@ class FrameLoopTest : public ::testing::Test {
     }
 
     void ClearChanged() {
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[0].changed = 0;
+        std::lock_guard<std::mutex> hold(run.match.matchLock);
+        run.match.sharedMatch.records[0].changed = 0;
     }
 
     int Presents() const {
@@ -70,71 +71,71 @@ class FrameLoopTest : public ::testing::Test {
 };
 
 TEST_F(FrameLoopTest, StartingMarksPlayAndTheFirstStepComesAfterHalfASecond) {
-    EXPECT_EQ(zones[0].stateMarker, STATE_PLAYING);
+    EXPECT_EQ(run.match.zones[0].stateMarker, STATE_PLAYING);
     ASSERT_TRUE(FrameAfter(0.2));
     ASSERT_TRUE(FrameAfter(0.2));
-    EXPECT_EQ(zones[0].row, START_ROW);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW);
     ASSERT_TRUE(FrameAfter(0.2));
-    EXPECT_EQ(zones[0].row, START_ROW + 1);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW + 1);
     // The time beyond the interval is dropped.
     EXPECT_EQ(loop.gravityElapsed, 0.0f);
     ASSERT_TRUE(FrameAfter(0.45));
-    EXPECT_EQ(zones[0].row, START_ROW + 1);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW + 1);
 }
 
 TEST_F(FrameLoopTest, SpeedTwoStepsInEveryFrameAndMinusTwoEveryOneAndAHalfSeconds) {
-    zones[0].speed = 2;
+    run.match.zones[0].speed = 2;
     for (int frame = 1; frame <= 3; ++frame) {
         ASSERT_TRUE(FrameAfter(0.001));
-        EXPECT_EQ(zones[0].row, START_ROW + frame);
+        EXPECT_EQ(run.match.zones[0].row, START_ROW + frame);
     }
-    zones[0].speed = -2;
+    run.match.zones[0].speed = -2;
     ASSERT_TRUE(FrameAfter(1.4));
-    EXPECT_EQ(zones[0].row, START_ROW + 3);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW + 3);
     ASSERT_TRUE(FrameAfter(0.1));
-    EXPECT_EQ(zones[0].row, START_ROW + 4);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW + 4);
 }
 
 TEST_F(FrameLoopTest, EveryTickMarksTheOwnRecordChangedAlsoAfterTheMatchIsDecided) {
     {
-        std::lock_guard<std::mutex> hold(matchLock);
-        StoreOwnResult(ZONE_WON);
+        std::lock_guard<std::mutex> hold(run.match.matchLock);
+        StoreOwnResult(run.match.sharedMatch, ZONE_WON);
     }
     ASSERT_TRUE(FrameAfter(0.01)); // the first publication marks the piece's well
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.29));
-    EXPECT_EQ(sharedMatch.records[0].changed, 0);
+    EXPECT_EQ(run.match.sharedMatch.records[0].changed, 0);
     ASSERT_TRUE(FrameAfter(0.3));
-    EXPECT_EQ(sharedMatch.records[0].changed, 1);
-    EXPECT_EQ(zones[0].row, START_ROW);
+    EXPECT_EQ(run.match.sharedMatch.records[0].changed, 1);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW);
 }
 
 TEST_F(FrameLoopTest, PublishesTheComposedWellTheOpponentsWellAndTheResultTogether) {
     {
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[1].cells[42] = 3;
-        StoreOwnResult(ZONE_LOST);
+        std::lock_guard<std::mutex> hold(run.match.matchLock);
+        run.match.sharedMatch.records[1].cells[42] = 3;
+        StoreOwnResult(run.match.sharedMatch, ZONE_LOST);
     }
     ASSERT_TRUE(FrameAfter(0.01));
     // The empty well with the square at board rows 1 and 2, columns 4 and 5.
     Board square = BoardFromRows(0, {"..........", "....55....", "....55...."});
     std::vector<std::string> expected = WellPicture(square);
-    EXPECT_EQ(WellPicture(sharedMatch.records[0].cells), expected);
-    EXPECT_EQ(WellPicture(viewMatch.records[0].cells), expected);
-    EXPECT_EQ(viewMatch.records[1].cells[42], 3);
-    EXPECT_EQ(viewMatch.records[0].result, ZONE_LOST);
+    EXPECT_EQ(WellPicture(run.match.sharedMatch.records[0].cells), expected);
+    EXPECT_EQ(WellPicture(run.match.viewMatch.records[0].cells), expected);
+    EXPECT_EQ(run.match.viewMatch.records[1].cells[42], 3);
+    EXPECT_EQ(run.match.viewMatch.records[0].result, ZONE_LOST);
 }
 
 TEST_F(FrameLoopTest, AKeyMovesThePieceButTheMoveIsPublishedWithTheNextFrame) {
     scriptedInput.keyboardReads.push_back(KeysDown({SCAN_LEFT}));
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(zones[0].column, START_COLUMN - 1);
-    EXPECT_EQ(sharedMatch.records[0].changed, 1);
-    EXPECT_EQ(viewMatch.records[0].cells[CellIndex(1, 4)], 5) << "drawn where it was";
+    EXPECT_EQ(run.match.zones[0].column, START_COLUMN - 1);
+    EXPECT_EQ(run.match.sharedMatch.records[0].changed, 1);
+    EXPECT_EQ(run.match.viewMatch.records[0].cells[CellIndex(1, 4)], 5) << "drawn where it was";
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(viewMatch.records[0].cells[CellIndex(1, 3)], 5);
-    EXPECT_EQ(viewMatch.records[0].cells[CellIndex(1, 5)], EMPTY_CELL);
+    EXPECT_EQ(run.match.viewMatch.records[0].cells[CellIndex(1, 3)], 5);
+    EXPECT_EQ(run.match.viewMatch.records[0].cells[CellIndex(1, 5)], EMPTY_CELL);
 }
 
 TEST_F(FrameLoopTest, AMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
@@ -144,12 +145,12 @@ TEST_F(FrameLoopTest, AMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
     // A network cycle between the key's frame and the next one takes the old well.
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(sharedMatch.records[0].changed, 1);
-    EXPECT_EQ(sharedMatch.records[0].cells[CellIndex(1, 6)], 5);
+    EXPECT_EQ(run.match.sharedMatch.records[0].changed, 1);
+    EXPECT_EQ(run.match.sharedMatch.records[0].cells[CellIndex(1, 6)], 5);
     // A frame that publishes the same well again marks nothing.
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(sharedMatch.records[0].changed, 0);
+    EXPECT_EQ(run.match.sharedMatch.records[0].changed, 0);
 }
 
 TEST_F(FrameLoopTest, EachFrameDrawsPresentsAndSleepsFifteenMilliseconds) {
@@ -166,7 +167,7 @@ TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
     FakeWindowScriptMessage(quit);
     FakeGfxClearCalls();
     EXPECT_FALSE(FrameAfter(2.0));
-    EXPECT_EQ(zones[0].row, START_ROW);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW);
     EXPECT_EQ(Presents(), 0);
     EXPECT_TRUE(clock.Pauses().empty());
 }

@@ -2,6 +2,7 @@
 // bytes, and a hand clock that moves 100 ms at each frame pause decides when the window closes.
 
 #include "client/core/ClientMain.h"
+#include "client/core/ClientRun.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Textures.h"
 #include "client/rules/Zone.h"
@@ -128,9 +129,10 @@ TEST_P(NegativeSpeedByte, GivesASpeedOfMinusTwoAndAGravityIntervalOfOneAndAHalfS
     ScriptedNetReset({Arrival{0, ArrivalKind::BYTES, {0xFE}},
                       Arrival{0, ArrivalKind::BYTES, {0x00, 0x00, 0x00, 0x00}}});
     ClosingAt clock(c.closeAtTicks);
-    EXPECT_EQ(RunClient(clock, milliseconds(60000)), 0);
-    EXPECT_EQ(zones[0].speed, -2);
-    EXPECT_EQ(zones[0].row, c.rowAfter);
+    ClientRun run;
+    EXPECT_EQ(RunClient(run, clock, milliseconds(60000)), 0);
+    EXPECT_EQ(run.match.zones[0].speed, -2);
+    EXPECT_EQ(run.match.zones[0].row, c.rowAfter);
     EXPECT_EQ(ScriptedConnectPort(), MATCH_PORT);
     const Ipv4Address address = ScriptedConnectAddress();
     EXPECT_EQ(std::vector<int>(std::begin(address.bytes), std::end(address.bytes)),

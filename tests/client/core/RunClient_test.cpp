@@ -2,6 +2,7 @@
 // window, graphics and input fakes, with real sockets: the test plays the server on 127.0.0.1 at
 // the match port.
 #include "client/core/ClientMain.h"
+#include "client/core/ClientRun.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Textures.h"
@@ -216,9 +217,10 @@ TEST_F(RunClientTest, ClosingTheWindowWhileTheStartWordIsAwaitedEndsWithStatusZe
     ASSERT_TRUE(server.Listening());
     ScriptClose();
     Steady::time_point start = Steady::now();
-    EXPECT_EQ(RunClient(RealClock(), milliseconds(120000)), 0);
+    ClientRun run;
+    EXPECT_EQ(RunClient(run, RealClock(), milliseconds(120000)), 0);
     EXPECT_LT(Steady::now() - start, milliseconds(60000));
-    EXPECT_EQ(zones[0].speed, 5) << "the close came before the speed byte was taken";
+    EXPECT_EQ(run.match.zones[0].speed, 5) << "the close came before the speed byte was taken";
     EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
     EXPECT_EQ(Presents(), 0) << "no frame: the match never started";
 }

@@ -6,7 +6,6 @@
 // to be reset, Present failing, which is where a locked screen leaves the client once the user is
 // back. The first frame is drawn into the device that waits to be reset, as the frame during
 // which the screen is locked is.
-#include "client/core/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"
@@ -14,6 +13,7 @@
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "shared/ManualClock.h"
+#include "shared/ZoneInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,7 @@ TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     WindowState window;
     DeviceState device;
     FrameClock frameClock; // the start banner's clock
+    MatchInfo viewMatch{};
     ASSERT_TRUE(CreateMainWindow(window, window.windowWidth, window.windowHeight));
     ASSERT_TRUE(SelectRenderer(device, window.mainWindow));
     SetUpScene(device); // no image/ here: the quads are drawn untextured
@@ -37,24 +38,24 @@ TEST(DeviceRecoveryOnDevice, ClientDrawsAgainOnceTheLostDeviceCanBeReset) {
     // Before the first frame: wine crashes in a draw from memory on a device whose Reset failed
     // after it had drawn from memory.
     GfxTexture* held = nullptr;
-    ASSERT_EQ(
-        d3dDevice->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_DEFAULT, &held),
-        GFX_OK);
+    ASSERT_EQ(device.d3dDevice->CreateTexture(4, 4, 1, 0, GfxFormat::FMT_A8R8G8B8,
+                                              GfxPool::POOL_DEFAULT, &held),
+              GFX_OK);
     GfxPresentParams params = WindowedPresentParams();
-    ASSERT_EQ(d3dDevice->Reset(&params), GFX_ERR_INVALID_CALL);
+    ASSERT_EQ(device.d3dDevice->Reset(&params), GFX_ERR_INVALID_CALL);
 
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     EXPECT_TRUE(device.deviceLost) << "Present reports the loss";
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     EXPECT_TRUE(device.deviceLost) << "no reset while the default-pool texture is held";
-    EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
+    EXPECT_EQ(device.d3dDevice->TestCooperativeLevel(), GFX_ERR_DEVICE_NOT_RESET);
 
     held->Release();
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     EXPECT_TRUE(device.deviceLost) << "reset; the drawing waits for the next frame";
-    EXPECT_EQ(d3dDevice->TestCooperativeLevel(), GFX_OK);
+    EXPECT_EQ(device.d3dDevice->TestCooperativeLevel(), GFX_OK);
     for (int frame = 0; frame < 3; ++frame) {
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
         EXPECT_FALSE(device.deviceLost) << "frame " << frame << " after the reset";
     }
     ReleaseGraphics(device);

@@ -1,7 +1,6 @@
 // A lost graphics device, scripted on the recording device: the frames while it is lost draw
 // nothing and ask TestCooperativeLevel, the reset uses the start-up's presentation parameters and
 // sets the start-up's states again, and the frame after is the frame of a fresh start-up.
-#include "client/core/MatchRecords.h"
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/MainWindow.h"
@@ -10,6 +9,7 @@
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
 #include "shared/ManualClock.h"
+#include "shared/ZoneInfo.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -130,19 +130,20 @@ class DeviceRecoveryTest : public ::testing::Test {
         viewMatch.records[1] = MakeEmptyZoneInfo(1, 1, ZONE_PLAYING);
         SetFrameClock(frameClock, handClock);
     }
-    void TearDown() override { CloseRecordingDevice(); }
+    void TearDown() override { CloseRecordingDevice(device); }
 
     // One frame after the start banner's time; the calls it made.
     std::vector<GfxCall> Frame(std::int64_t ticks = 5000) {
         AdvanceMs(ticks);
         FakeGfxClearCalls();
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
         return FakeGfxCalls();
     }
 
     const WindowHandle window{1};
     DeviceState device;
     FrameClock frameClock; // the start banner's clock
+    MatchInfo viewMatch{};
 };
 
 // Present reports the loss; the device then answers lost twice, can be reset once, and is fine

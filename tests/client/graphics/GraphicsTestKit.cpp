@@ -6,18 +6,18 @@
 
 #include <sstream>
 
-void OpenRecordingDevice() {
+void OpenRecordingDevice(DeviceState& device) {
     FakeGfxReset();
-    direct3D = GfxCreateSystem(GFX_SDK_VERSION);
+    device.direct3D = GfxCreateSystem(GFX_SDK_VERSION);
     GfxPresentParams params;
-    direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
-                           GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &d3dDevice);
+    device.direct3D->CreateDevice(0, GfxDeviceType::DEVTYPE_HAL, WindowHandle{1},
+                                  GFX_CREATE_HARDWARE_VERTEXPROCESSING, &params, &device.d3dDevice);
     FakeGfxClearCalls();
 }
 
-void CloseRecordingDevice() {
-    d3dDevice = nullptr;
-    direct3D = nullptr;
+void CloseRecordingDevice(DeviceState& device) {
+    device.d3dDevice = nullptr;
+    device.direct3D = nullptr;
     FakeGfxReset();
 }
 

@@ -3,6 +3,7 @@
 // the spot into a scratch folder (ScratchFolder.h), and the comparison of recorded device calls
 // with expected ones.
 
+#include "client/graphics/DeviceState.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/ScratchFolder.h"
@@ -12,13 +13,13 @@
 #include <vector>
 
 // The client's device on the recording fake, as a test fixture's SetUp makes it: the fake reset,
-// the system made, and a hardware-vertex-processing HAL device for window 1 in `direct3D` and
-// `d3dDevice`, with the calls that made it cleared. No texture is loaded.
-void OpenRecordingDevice();
+// the system made, and a hardware-vertex-processing HAL device for window 1 in device.direct3D and
+// device.d3dDevice, with the calls that made it cleared. No texture is loaded.
+void OpenRecordingDevice(DeviceState& device);
 
 // What a fixture's TearDown lets go of: the device and the system (the fake owns them), and the
 // fake's state. The textures a test registered live in its own DeviceState.
-void CloseRecordingDevice();
+void CloseRecordingDevice(DeviceState& device);
 
 // The pictures' files are written by the one BMP writer of the tests (BmpWriter.h); an 8-bit
 // picture of these tests gets this table, which maps every index to red, so that a reader that

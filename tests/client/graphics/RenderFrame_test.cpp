@@ -1,11 +1,11 @@
 // RenderFrame against the recording device: the call sequence of a frame, the placement of both
 // wells and their cells, the banners, and the start banner's clock advanced by hand.
-#include "client/core/MatchRecords.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
 #include "client/graphics/Textures.h"
 #include "shared/ManualClock.h"
+#include "shared/ZoneInfo.h"
 #include "tests/client/graphics/GraphicsTestKit.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,12 @@ std::vector<float> Floats(const QuadVertex (&quad)[4]) {
 class RenderFrameTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        OpenRecordingDevice();
         device = DeviceState{};
+        OpenRecordingDevice(device);
         for (const char* name : {"background", "blocks", "state"}) {
             GfxTexture* texture = nullptr;
-            d3dDevice->CreateTexture(8, 8, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
-                                     &texture);
+            device.d3dDevice->CreateTexture(8, 8, 1, 0, GfxFormat::FMT_A8R8G8B8,
+                                            GfxPool::POOL_MANAGED, &texture);
             device.textures.emplace(name, texture);
         }
         device.viewMatrix = FixedViewMatrix();
@@ -56,15 +56,16 @@ class RenderFrameTest : public ::testing::Test {
         SetFrameClock(frameClock, handClock);
         FakeGfxClearCalls();
     }
-    void TearDown() override { CloseRecordingDevice(); }
+    void TearDown() override { CloseRecordingDevice(device); }
 
     // A frame drawn after the start banner's four seconds.
     DeviceState device;
     FrameClock frameClock; // the start banner's clock
+    MatchInfo viewMatch{};
 
     void RenderLaterFrame() {
         AdvanceMs(5000);
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
     }
 
     // The calls from the first draw on (after the states every frame sets), up to the switching
@@ -259,7 +260,7 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
         AdvanceMs(frame.ticksSincePrevious);
         at += frame.ticksSincePrevious;
         FakeGfxClearCalls();
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
         EXPECT_EQ(CountDraws(STATE), frame.banner ? 1 : 0) << "at " << at << " ms";
     }
     EXPECT_FALSE(frameClock.startBannerShown);
@@ -268,7 +269,7 @@ TEST_F(RenderFrameTest, StartBannerShowsUntilFourSecondsSinceTheStart) {
 
 TEST_F(RenderFrameTest, FirstFrameFourSecondsAfterTheHandOverShowsNoStartBanner) {
     AdvanceMs(4000);
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     EXPECT_EQ(CountDraws(STATE), 0);
     EXPECT_FALSE(frameClock.startBannerShown);
 }
@@ -288,14 +289,14 @@ TEST_F(RenderFrameTest, HandingTheClockOverStartsTheFourSecondsAgain) {
         SetFrameClock(frameClock, handClock);
         AdvanceMs(c.ticksAfterHandOver);
         FakeGfxClearCalls();
-        RenderFrame(device, frameClock);
+        RenderFrame(device, frameClock, viewMatch);
         EXPECT_EQ(CountDraws(STATE), c.banner ? 1 : 0)
             << c.ticksBeforeHandOver << " ticks before, " << c.ticksAfterHandOver << " after";
     }
     SetFrameClock(frameClock, handClock);
     AdvanceMs(15);
     FakeGfxClearCalls();
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     EXPECT_EQ(CountDraws(STATE), 0) << "a banner that has gone comes back";
 }
 
@@ -308,8 +309,8 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
     stepping.StepEachReading(std::chrono::seconds(1));
     SetFrameClock(frameClock, stepping); // reads start
     frameClock.elapsedSeconds = 0.0F;
-    RenderFrame(device, frameClock); // reads start + 1 s (adds 1 s), then start + 2 s
-    RenderFrame(device, frameClock); // reads start + 3 s (adds 1 s), then start + 4 s
+    RenderFrame(device, frameClock, viewMatch); // reads start + 1 s (adds 1 s), then start + 2 s
+    RenderFrame(device, frameClock, viewMatch); // reads start + 3 s (adds 1 s), then start + 4 s
     EXPECT_EQ(frameClock.elapsedSeconds, 2.0F);
     EXPECT_EQ(frameClock.lastFrameTime, start + std::chrono::seconds(4));
     SetFrameClock(frameClock, handClock); // the stepping clock ends with this test
@@ -318,7 +319,7 @@ TEST_F(RenderFrameTest, ClockUpdateReadsTheCounterAgainAfterTheSum) {
 TEST_F(RenderFrameTest, StartBannerComesUnderTheResultBannerWhenDecidedEarly) {
     viewMatch.records[0].result = ZONE_WON;
     AdvanceMs(100);
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     ExpectCalls(DrawingCalls(),
                 Join({WellBackground(0), WellBackground(490), Banner(startBannerQuad, 25),
                       Banner(winnerBannerQuad, 25), Banner(loserBannerQuad, 525)}));
@@ -431,9 +432,9 @@ TEST_F(RenderFrameTest, QuadsLandWhereTheLayoutPutsThemOnTheScreen) {
     viewMatch.records[0].result = ZONE_WON;
     viewMatch.records[0].cells[0] = 3;  // bottom row, left column
     viewMatch.records[1].cells[11] = 6; // second row from the bottom, second column
-    ApplySceneStates();
+    ApplySceneStates(*device.d3dDevice);
     AdvanceMs(100);
-    RenderFrame(device, frameClock);
+    RenderFrame(device, frameClock, viewMatch);
     const ScreenQuad expected[] = {
         {true, 0, 0, 310, 600, BACKGROUND, 0, 0, 1, 1},
         {true, 5, 565, 35, 595, BLOCKS, 0.375F, 0, 0.5F, 1},

@@ -17,8 +17,6 @@ class Renderer : public ::testing::Test {
   protected:
     void SetUp() override {
         FakeGfxReset();
-        direct3D = nullptr;
-        d3dDevice = nullptr;
         device = DeviceState{};
         window = FOCUS_WINDOW;
     }
@@ -59,8 +57,8 @@ void ExpectWindowedParams(const GfxPresentParams& params) {
 TEST_F(Renderer, SelectRendererCopiesTheNameAndCreatesTheDevice) {
     EXPECT_TRUE(SelectRenderer(device, window));
     EXPECT_STREQ(device.rendererName, "dx9");
-    EXPECT_NE(direct3D, nullptr);
-    EXPECT_NE(d3dDevice, nullptr);
+    EXPECT_NE(device.direct3D, nullptr);
+    EXPECT_NE(device.d3dDevice, nullptr);
     ASSERT_GE(FakeGfxCalls().size(), 1U);
     EXPECT_EQ(FakeGfxCalls()[0].kind, GfxCallKind::CREATE_SYSTEM);
     EXPECT_EQ(FakeGfxCalls()[0].args, std::vector<std::uint32_t>{32});
@@ -77,7 +75,7 @@ TEST_F(Renderer, DeviceAttemptsComeInOrderWithTheSameParameters) {
         FakeGfxScriptToFollow().createDeviceResults.assign(failures, GFX_ERR_NOT_AVAILABLE);
         bool made = InitDirect3D(device, window);
         EXPECT_EQ(made, failures < 4) << failures << " failures";
-        EXPECT_EQ(d3dDevice != nullptr, failures < 4) << failures << " failures";
+        EXPECT_EQ(device.d3dDevice != nullptr, failures < 4) << failures << " failures";
         std::vector<GfxCall> tried = CallsOf(GfxCallKind::CREATE_DEVICE);
         ASSERT_EQ(tried.size(), std::min<std::size_t>(failures + 1, 4)) << failures;
         for (std::size_t i = 0; i < tried.size(); ++i) {
@@ -91,7 +89,7 @@ TEST_F(Renderer, DeviceAttemptsComeInOrderWithTheSameParameters) {
 TEST_F(Renderer, NoGraphicsSystemMeansNoDeviceAttempt) {
     FakeGfxScriptToFollow().failCreateSystem = true;
     EXPECT_FALSE(SelectRenderer(device, window));
-    EXPECT_EQ(direct3D, nullptr);
+    EXPECT_EQ(device.direct3D, nullptr);
     EXPECT_TRUE(CallsOf(GfxCallKind::CREATE_DEVICE).empty());
 }
 
@@ -100,7 +98,7 @@ TEST_F(Renderer, NoWindowMakesEveryAttemptFail) {
     window = WindowHandle{};
     EXPECT_FALSE(SelectRenderer(device, window));
     EXPECT_EQ(CallsOf(GfxCallKind::CREATE_DEVICE).size(), 4U);
-    EXPECT_NE(direct3D, nullptr); // kept on this path
+    EXPECT_NE(device.direct3D, nullptr); // kept on this path
 }
 
 TEST_F(Renderer, OnlyDx9InAnyCaseCreatesADevice) {
@@ -119,15 +117,15 @@ TEST_F(Renderer, OnlyDx9InAnyCaseCreatesADevice) {
         SetUp();
         EXPECT_EQ(SelectRendererNamed(device, window, c.name), c.ready) << c.name;
         EXPECT_STREQ(device.rendererName, c.nameAfter) << c.name;
-        EXPECT_EQ(d3dDevice != nullptr, c.ready) << c.name;
+        EXPECT_EQ(device.d3dDevice != nullptr, c.ready) << c.name;
         EXPECT_EQ(CallsOf(GfxCallKind::CREATE_SYSTEM).size(), c.ready ? 1U : 0U) << c.name;
     }
 }
 
 TEST_F(Renderer, ReleaseGivesBackTheDeviceThenTheSystem) {
     ASSERT_TRUE(SelectRenderer(device, window));
-    GfxDevice* made = d3dDevice;
-    GfxSystem* system = direct3D;
+    GfxDevice* made = device.d3dDevice;
+    GfxSystem* system = device.direct3D;
     FakeGfxClearCalls();
     ReleaseGraphics(device);
     ASSERT_EQ(FakeGfxCalls().size(), 2U);
@@ -135,8 +133,8 @@ TEST_F(Renderer, ReleaseGivesBackTheDeviceThenTheSystem) {
     EXPECT_EQ(FakeGfxCalls()[1].kind, GfxCallKind::SYSTEM_RELEASE);
     EXPECT_EQ(FakeGfxReferences(made), 0U);
     EXPECT_EQ(FakeGfxReferences(system), 0U);
-    EXPECT_EQ(d3dDevice, nullptr);
-    EXPECT_EQ(direct3D, nullptr);
+    EXPECT_EQ(device.d3dDevice, nullptr);
+    EXPECT_EQ(device.direct3D, nullptr);
 }
 
 TEST_F(Renderer, ReleaseAfterFailedAttemptsGivesBackTheSystemOnly) {
@@ -154,7 +152,7 @@ TEST_F(Renderer, ReleaseUnderAnotherRendererNameReleasesNothing) {
     FakeGfxClearCalls();
     ReleaseGraphics(device);
     EXPECT_TRUE(FakeGfxCalls().empty());
-    EXPECT_NE(d3dDevice, nullptr);
+    EXPECT_NE(device.d3dDevice, nullptr);
 }
 
 } // namespace

@@ -43,10 +43,10 @@ class SetUpSceneTest : public ::testing::Test {
   protected:
     void SetUp() override {
         device = DeviceState{};
-        OpenRecordingDevice();
+        OpenRecordingDevice(device);
         device.worldMatrix = Translation(1, 2);
     }
-    void TearDown() override { CloseRecordingDevice(); }
+    void TearDown() override { CloseRecordingDevice(device); }
 
     DeviceState device;
 };

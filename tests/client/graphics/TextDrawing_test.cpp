@@ -16,18 +16,18 @@ constexpr int FONT = 2; // the serial number of the sheet as the fixture creates
 class TextDrawingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        OpenRecordingDevice();
         device = DeviceState{};
+        OpenRecordingDevice(device);
         for (const char* name : {"state", "font"}) {
             GfxTexture* texture = nullptr;
-            d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8, GfxPool::POOL_MANAGED,
-                                     &texture);
+            device.d3dDevice->CreateTexture(256, 256, 1, 0, GfxFormat::FMT_A8R8G8B8,
+                                            GfxPool::POOL_MANAGED, &texture);
             device.textures.emplace(name, texture);
         }
         device.worldMatrix = Translation(490, 0); // left by the drawing of the opponent's well
         FakeGfxClearCalls();
     }
-    void TearDown() override { CloseRecordingDevice(); }
+    void TearDown() override { CloseRecordingDevice(device); }
 
     DeviceState device;
 };
@@ -42,7 +42,7 @@ void ExpectCalls(const std::vector<GfxCall>& expected) {
 }
 
 TEST_F(TextDrawingTest, EachGlyphIsOneQuadOfTheSheetAndSpacesAreLeftOut) {
-    DrawTextLine(*d3dDevice, device, TextLine{.text = "A b", .x = 100, .y = 200});
+    DrawTextLine(*device.d3dDevice, device, TextLine{.text = "A b", .x = 100, .y = 200});
     ExpectCalls({
         ExpectTransform(GfxTransformState::TS_WORLD, IdentityMatrix()),
         ExpectSetTexture(FONT),
@@ -58,7 +58,7 @@ TEST_F(TextDrawingTest, EachGlyphIsOneQuadOfTheSheetAndSpacesAreLeftOut) {
 
 TEST_F(TextDrawingTest, CentredScaledLineDrawsAroundItsMiddle) {
     DrawTextLine(
-        *d3dDevice, device,
+        *device.d3dDevice, device,
         TextLine{.text = "OK", .x = 400, .y = 100, .scale = 0.5F, .align = TextAlign::CENTRE});
     ExpectCalls({
         ExpectTransform(GfxTransformState::TS_WORLD, IdentityMatrix()),
@@ -73,7 +73,7 @@ TEST_F(TextDrawingTest, CentredScaledLineDrawsAroundItsMiddle) {
 }
 
 TEST_F(TextDrawingTest, LineOfSpacesBindsTheSheetButDrawsNothing) {
-    DrawTextLine(*d3dDevice, device, TextLine{.text = "   ", .x = 10, .y = 10});
+    DrawTextLine(*device.d3dDevice, device, TextLine{.text = "   ", .x = 10, .y = 10});
     ExpectCalls({
         ExpectTransform(GfxTransformState::TS_WORLD, IdentityMatrix()),
         ExpectSetTexture(FONT),
@@ -84,14 +84,14 @@ TEST_F(TextDrawingTest, LineOfSpacesBindsTheSheetButDrawsNothing) {
 // as it was, with no white boxes where the glyphs would be.
 TEST_F(TextDrawingTest, WithoutSheetNothingIsDrawnAndNothingIsSet) {
     device.textures["font"] = nullptr;
-    DrawTextLine(*d3dDevice, device, TextLine{.text = "Waiting", .x = 10, .y = 10});
+    DrawTextLine(*device.d3dDevice, device, TextLine{.text = "Waiting", .x = 10, .y = 10});
     ExpectCalls({});
     EXPECT_EQ(device.worldMatrix, Translation(490, 0));
 }
 
 TEST_F(TextDrawingTest, UnregisteredSheetDrawsNothing) {
     device.textures.erase("font");
-    DrawTextLine(*d3dDevice, device, TextLine{.text = "Waiting", .x = 10, .y = 10});
+    DrawTextLine(*device.d3dDevice, device, TextLine{.text = "Waiting", .x = 10, .y = 10});
     ExpectCalls({});
 }
 

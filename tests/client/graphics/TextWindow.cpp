@@ -112,15 +112,15 @@ bool PumpMessages() {
 }
 
 void DrawFrame(DeviceState& device, const std::vector<ShownLine>& lines) {
-    d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
-    d3dDevice->BeginScene();
+    device.d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
+    device.d3dDevice->BeginScene();
     SetFrameStates(device);
     for (const ShownLine& shown : lines) {
-        DrawTextLine(*d3dDevice, device, shown.line);
+        DrawTextLine(*device.d3dDevice, device, shown.line);
     }
-    d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
-    d3dDevice->EndScene();
-    d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr);
+    device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
+    device.d3dDevice->EndScene();
+    device.d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr);
 }
 
 int Usage() {

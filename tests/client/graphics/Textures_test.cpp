@@ -12,8 +12,10 @@ namespace {
 
 class LoadTextureTest : public ::testing::Test {
   protected:
-    void SetUp() override { OpenRecordingDevice(); }
-    void TearDown() override { CloseRecordingDevice(); }
+    void SetUp() override { OpenRecordingDevice(device); }
+    void TearDown() override { CloseRecordingDevice(device); }
+
+    DeviceState device;
 
     // The texels of level 0 row by row without the pitch padding.
     static std::vector<std::uint8_t> Texels(GfxTexture* texture, int width, int height) {
@@ -59,22 +61,27 @@ TEST(HasBmpExtension, TakesTheLastDotOfTheLastComponentInAnyCase) {
 TEST_F(LoadTextureTest, NameWithoutBmpExtensionYieldsNullWithoutOpeningTheFile) {
     std::vector<std::uint8_t> picture =
         MakeUncompressedBmp(Picture{1, 1, 24, {1, 2, 3}}, RedColourTable());
-    EXPECT_NE(LoadTexture(folder.Write("capitals.BMP", picture).c_str()), nullptr);
+    EXPECT_NE(LoadTexture(*device.d3dDevice, folder.Write("capitals.BMP", picture).c_str()),
+              nullptr);
     for (const char* name : {"picture.png", "picture", "picture.bmp.txt"}) {
         FakeGfxClearCalls();
-        EXPECT_EQ(LoadTexture(folder.Write(name, picture).c_str()), nullptr) << name;
+        EXPECT_EQ(LoadTexture(*device.d3dDevice, folder.Write(name, picture).c_str()), nullptr)
+            << name;
         EXPECT_EQ(CountCalls(GfxCallKind::CREATE_TEXTURE), 0) << name;
     }
 }
 
 TEST_F(LoadTextureTest, MissingOrBrokenFileYieldsNull) {
-    EXPECT_EQ(LoadTexture((folder.Path() / "missing.bmp").string().c_str()), nullptr);
-    EXPECT_EQ(LoadTexture(folder.Write("broken.bmp", {'B', 'M', 1, 2}).c_str()), nullptr);
+    EXPECT_EQ(LoadTexture(*device.d3dDevice, (folder.Path() / "missing.bmp").string().c_str()),
+              nullptr);
+    EXPECT_EQ(LoadTexture(*device.d3dDevice, folder.Write("broken.bmp", {'B', 'M', 1, 2}).c_str()),
+              nullptr);
     EXPECT_EQ(CountCalls(GfxCallKind::CREATE_TEXTURE), 0);
 }
 
 TEST_F(LoadTextureTest, CreatesOneManagedLevelOfTheImageSize) {
     GfxTexture* texture = LoadTexture(
+        *device.d3dDevice,
         folder
             .Write("wide.bmp", MakeUncompressedBmp(Picture{3, 2, 24, std::vector<std::uint8_t>(18)},
                                                    RedColourTable()))
@@ -121,7 +128,7 @@ TEST_F(LoadTextureTest, ConvertsEachPixelSizeByItsTable) {
         std::string path = folder.Write(
             "picture" + std::to_string(c.bitsPerPixel) + ".bmp",
             MakeUncompressedBmp(Picture{2, 2, c.bitsPerPixel, c.pixels}, RedColourTable()));
-        GfxTexture* texture = LoadTexture(path.c_str());
+        GfxTexture* texture = LoadTexture(*device.d3dDevice, path.c_str());
         ASSERT_NE(texture, nullptr) << c.bitsPerPixel << " bits";
         EXPECT_EQ(Texels(texture, 2, 2), c.texels) << c.bitsPerPixel << " bits";
         const std::vector<std::uint8_t>& all = *FakeGfxTexels(texture);
@@ -135,12 +142,12 @@ TEST_F(LoadTextureTest, FailedCreationOrLockYieldsNull) {
     std::string path = folder.Write(
         "picture.bmp", MakeUncompressedBmp(Picture{1, 1, 24, {1, 2, 3}}, RedColourTable()));
     FakeGfxScriptToFollow().createTextureResult = GFX_ERR_OUT_OF_MEMORY;
-    EXPECT_EQ(LoadTexture(path.c_str()), nullptr);
+    EXPECT_EQ(LoadTexture(*device.d3dDevice, path.c_str()), nullptr);
 
     FakeGfxScriptToFollow().createTextureResult = GFX_OK;
     FakeGfxScriptToFollow().lockRectResult = GFX_ERR_INVALID_CALL;
     FakeGfxClearCalls();
-    EXPECT_EQ(LoadTexture(path.c_str()), nullptr);
+    EXPECT_EQ(LoadTexture(*device.d3dDevice, path.c_str()), nullptr);
     EXPECT_EQ(CountCalls(GfxCallKind::TEXTURE_RELEASE), 1); // not left behind unfilled
     EXPECT_EQ(CountCalls(GfxCallKind::UNLOCK_RECT), 0);
 }

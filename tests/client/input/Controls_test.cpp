@@ -1,7 +1,7 @@
 #include "InputFixture.h"
 
-#include "client/core/MatchRecords.h"
 #include "client/input/Controls.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 
 #include <cstring>
@@ -32,31 +32,33 @@ constexpr PollOutcome RIGHT{+1, 0, 0, 1};
 constexpr PollOutcome ROTATE{0, 0, 1, 1};
 constexpr PollOutcome DROP{0, 1, 0, 1};
 
-std::int32_t OwnChanged() {
-    std::lock_guard<std::mutex> hold(matchLock);
-    return sharedMatch.records[0].changed;
+std::int32_t OwnChanged(Match& match) {
+    std::lock_guard<std::mutex> hold(match.matchLock);
+    return match.sharedMatch.records[0].changed;
 }
 
-void ClearOwnChanged() {
-    std::lock_guard<std::mutex> hold(matchLock);
-    sharedMatch.records[0].changed = 0;
+void ClearOwnChanged(Match& match) {
+    std::lock_guard<std::mutex> hold(match.matchLock);
+    match.sharedMatch.records[0].changed = 0;
 }
 
 class ControlsTest : public InputFixture {
   protected:
     void SetUp() override {
         InputFixture::SetUp();
-        InitZones();
-        InitMatchRecords();
+        InitZones(match.zones, match.pieceDraw);
+        InitMatchRecords(match);
         ASSERT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
     }
 
     PollOutcome Poll(const ScriptedKeyboardRead& read) {
         scriptedInput.keyboardReads.push_back(read);
-        ClearOwnChanged();
-        PollControls(input);
-        return {input.stepDx, input.stepDrop, input.stepRotate, OwnChanged()};
+        ClearOwnChanged(match);
+        PollControls(input, match);
+        return {input.stepDx, input.stepDrop, input.stepRotate, OwnChanged(match)};
     }
+
+    Match match;
 };
 
 struct EdgeCase {
@@ -120,31 +122,31 @@ TEST_F(ControlsTest, KeyDownAtTheFirstPollActsOnce) {
 }
 
 TEST_F(ControlsTest, APressWhilePlayingStepsTheZone) {
-    ASSERT_EQ(zones[0].column, START_COLUMN);
+    ASSERT_EQ(match.zones[0].column, START_COLUMN);
     Poll(KeysDown({SCAN_LEFT}));
-    EXPECT_EQ(zones[0].column, START_COLUMN - 1);
+    EXPECT_EQ(match.zones[0].column, START_COLUMN - 1);
     Poll(KeysDown({}));
     Poll(KeysDown({SCAN_DOWN}));
-    EXPECT_EQ(zones[0].row, START_ROW + 1);
+    EXPECT_EQ(match.zones[0].row, START_ROW + 1);
 }
 
 TEST_F(ControlsTest, ATapBetweenTwoPollsStepsTheZoneOnce) {
-    ASSERT_EQ(zones[0].column, START_COLUMN);
+    ASSERT_EQ(match.zones[0].column, START_COLUMN);
     scriptedInput.keyboardChanges.push_back(Changes({WentDown(SCAN_RIGHT), WentUp(SCAN_RIGHT)}));
     EXPECT_EQ(Poll(KeysDown({})), RIGHT);
-    EXPECT_EQ(zones[0].column, START_COLUMN + 1);
+    EXPECT_EQ(match.zones[0].column, START_COLUMN + 1);
     EXPECT_EQ(Poll(KeysDown({})), NOTHING);
-    EXPECT_EQ(zones[0].column, START_COLUMN + 1);
+    EXPECT_EQ(match.zones[0].column, START_COLUMN + 1);
 }
 
 TEST_F(ControlsTest, AfterTheMatchAPressMarksTheRecordButLeavesTheZone) {
     {
-        std::lock_guard<std::mutex> hold(matchLock);
-        StoreOwnResult(ZONE_WON);
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        StoreOwnResult(match.sharedMatch, ZONE_WON);
     }
-    Zone before = zones[0];
+    Zone before = match.zones[0];
     EXPECT_EQ(Poll(KeysDown({SCAN_LEFT, SCAN_UP, SCAN_DOWN})), (PollOutcome{-1, 1, 1, 1}));
-    EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &match.zones[0], sizeof before), 0);
 }
 
 // Enter asks for the next match only once the match is decided, and never steps the zone or
@@ -166,22 +168,22 @@ TEST_F(ControlsTest, EnterAsksForTheNextMatchOnlyWhenDecided) {
     for (const auto& c : cases) {
         input.playAgainRequested = false;
         {
-            std::lock_guard<std::mutex> hold(matchLock);
-            StoreOwnResult(c.result);
+            std::lock_guard<std::mutex> hold(match.matchLock);
+            StoreOwnResult(match.sharedMatch, c.result);
         }
-        Zone before = zones[0];
+        Zone before = match.zones[0];
         EXPECT_EQ(Poll(KeysDown({c.key})), NOTHING) << c.name;
         EXPECT_EQ(input.playAgainRequested, c.asked) << c.name;
-        EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0) << c.name;
+        EXPECT_EQ(std::memcmp(&before, &match.zones[0], sizeof before), 0) << c.name;
         Poll(NONE);
     }
     input.playAgainRequested = false;
 }
 
 TEST_F(ControlsTest, OtherKeysLeaveTheZone) {
-    Zone before = zones[0];
+    Zone before = match.zones[0];
     Poll(KeysDown({SCAN_A, SCAN_NUMPAD4, SCAN_SPACE}));
-    EXPECT_EQ(std::memcmp(&before, &zones[0], sizeof before), 0);
+    EXPECT_EQ(std::memcmp(&before, &match.zones[0], sizeof before), 0);
 }
 
 // Every key of the keyboard, pressed alone during play, then held for a poll, then let go: the
@@ -210,12 +212,12 @@ TEST_F(ControlsTest, OnlyTheArrowsMoveThePieceAndOnlyWhenPressed) {
     };
     for (int key = 0; key < KEY_COUNT; ++key) {
         SCOPED_TRACE("key " + std::to_string(key));
-        InitZones();
+        InitZones(match.zones, match.pieceDraw);
         Poll(KeysDown({SCAN_DOWN})); // the first piece comes
         Poll(NONE);
-        const Zone before = zones[0];
+        const Zone before = match.zones[0];
         Poll(KeysDown({static_cast<std::uint8_t>(key)}));
-        const Zone pressed = zones[0];
+        const Zone pressed = match.zones[0];
         EXPECT_EQ((Step{pressed.column - before.column, pressed.row - before.row,
                         pressed.rotation - before.rotation}),
                   stepOf(key));
@@ -223,9 +225,11 @@ TEST_F(ControlsTest, OnlyTheArrowsMoveThePieceAndOnlyWhenPressed) {
             EXPECT_EQ(std::memcmp(&before, &pressed, sizeof before), 0) << "the press changed it";
         }
         Poll(KeysDown({static_cast<std::uint8_t>(key)}));
-        EXPECT_EQ(std::memcmp(&pressed, &zones[0], sizeof pressed), 0) << "the hold changed it";
+        EXPECT_EQ(std::memcmp(&pressed, &match.zones[0], sizeof pressed), 0)
+            << "the hold changed it";
         Poll(NONE);
-        EXPECT_EQ(std::memcmp(&pressed, &zones[0], sizeof pressed), 0) << "the release changed it";
+        EXPECT_EQ(std::memcmp(&pressed, &match.zones[0], sizeof pressed), 0)
+            << "the release changed it";
     }
 }
 

@@ -41,10 +41,10 @@ class ReleaseInputTest : public InputFixture {};
 TEST_F(InitInputTest, WithoutControllerOpensKeyboardAndMouseAndSucceeds) {
     EXPECT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
     EXPECT_THAT(scriptedInputCalls, ElementsAreArray(SET_UP_TO_ENUMERATION));
-    EXPECT_NE(directInput, nullptr);
-    EXPECT_NE(keyboardDevice, nullptr);
-    EXPECT_NE(mouseDevice, nullptr);
-    EXPECT_EQ(controllerDevice, nullptr);
+    EXPECT_NE(input.directInput, nullptr);
+    EXPECT_NE(input.keyboardDevice, nullptr);
+    EXPECT_NE(input.mouseDevice, nullptr);
+    EXPECT_EQ(input.controllerDevice, nullptr);
 }
 
 TEST_F(InitInputTest, KeepsTheFirstControllerThatOpens) {
@@ -58,7 +58,7 @@ TEST_F(InitInputTest, KeepsTheFirstControllerThatOpens) {
                                                               "SetDataFormat controller1 JOYSTICK",
                                                               "Acquire controller1",
                                                           })));
-    EXPECT_NE(controllerDevice, nullptr);
+    EXPECT_NE(input.controllerDevice, nullptr);
 }
 
 TEST_F(InitInputTest, NoControllerThatOpensLeavesItNull) {
@@ -66,7 +66,7 @@ TEST_F(InitInputTest, NoControllerThatOpensLeavesItNull) {
     EXPECT_EQ(InitInput(input, TEST_MODULE, TEST_WINDOW), 1);
     EXPECT_THAT(scriptedInputCalls,
                 ElementsAreArray(Plus(SET_UP_TO_ENUMERATION, {"CreateDevice controller0"})));
-    EXPECT_EQ(controllerDevice, nullptr);
+    EXPECT_EQ(input.controllerDevice, nullptr);
 }
 
 struct InitFailure {
@@ -92,9 +92,9 @@ TEST_P(InitInputFailureTest, StopsAtTheFailingStepAndKeepsWhatIsOpen) {
     Calls expected(SET_UP_TO_ENUMERATION.begin(),
                    SET_UP_TO_ENUMERATION.begin() + static_cast<std::ptrdiff_t>(failure.callsMade));
     EXPECT_THAT(scriptedInputCalls, ElementsAreArray(expected));
-    EXPECT_EQ(keyboardDevice != nullptr, failure.keyboardOpen);
-    EXPECT_EQ(mouseDevice != nullptr, failure.mouseOpen);
-    EXPECT_EQ(controllerDevice, nullptr);
+    EXPECT_EQ(input.keyboardDevice != nullptr, failure.keyboardOpen);
+    EXPECT_EQ(input.mouseDevice != nullptr, failure.mouseOpen);
+    EXPECT_EQ(input.controllerDevice, nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,27 +123,27 @@ TEST_F(ReleaseInputTest, UnacquiresAllThenReleasesAllMouseFirst) {
     scriptedInput.controllers = {INPUT_OK};
     InitInput(input, TEST_MODULE, TEST_WINDOW);
     scriptedInputCalls.clear();
-    EXPECT_EQ(ReleaseInput(), 1);
+    EXPECT_EQ(ReleaseInput(input), 1);
     EXPECT_THAT(scriptedInputCalls,
                 ElementsAre("Unacquire mouse", "Unacquire keyboard", "Unacquire controller0",
                             "Release mouse", "Release keyboard", "Release controller0",
                             "Release system"));
-    EXPECT_EQ(directInput, nullptr);
-    EXPECT_EQ(keyboardDevice, nullptr);
-    EXPECT_EQ(mouseDevice, nullptr);
-    EXPECT_EQ(controllerDevice, nullptr);
+    EXPECT_EQ(input.directInput, nullptr);
+    EXPECT_EQ(input.keyboardDevice, nullptr);
+    EXPECT_EQ(input.mouseDevice, nullptr);
+    EXPECT_EQ(input.controllerDevice, nullptr);
 }
 
 TEST_F(ReleaseInputTest, SkipsMissingDevices) {
     InitInput(input, TEST_MODULE, TEST_WINDOW);
     scriptedInputCalls.clear();
-    EXPECT_EQ(ReleaseInput(), 1);
+    EXPECT_EQ(ReleaseInput(input), 1);
     EXPECT_THAT(scriptedInputCalls,
                 ElementsAre("Unacquire mouse", "Unacquire keyboard", "Release mouse",
                             "Release keyboard", "Release system"));
 
     scriptedInputCalls.clear();
-    EXPECT_EQ(ReleaseInput(), 1);
+    EXPECT_EQ(ReleaseInput(input), 1);
     EXPECT_THAT(scriptedInputCalls, ElementsAre());
 }
 
@@ -151,7 +151,7 @@ TEST_F(ReleaseInputTest, AfterAFailedSetUpReleasesWhatWasOpened) {
     scriptedInput.mouseResult = INPUT_FAILED;
     InitInput(input, TEST_MODULE, TEST_WINDOW);
     scriptedInputCalls.clear();
-    EXPECT_EQ(ReleaseInput(), 1);
+    EXPECT_EQ(ReleaseInput(input), 1);
     EXPECT_THAT(scriptedInputCalls,
                 ElementsAre("Unacquire keyboard", "Release keyboard", "Release system"));
 }

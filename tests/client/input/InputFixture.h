@@ -14,12 +14,12 @@ constexpr WindowHandle TEST_WINDOW{7};
 class InputFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        ReleaseInput();
+        ReleaseInput(input);
         ResetScriptedInput();
         input = InputState{};
     }
 
-    void TearDown() override { ReleaseInput(); }
+    void TearDown() override { ReleaseInput(input); }
 
     InputState input;
 };

@@ -78,8 +78,8 @@ TEST_F(KeyDispatchTest, AFailedReadIsAPollWithEveryKeyUp) {
 
 TEST_F(KeyDispatchTest, WithoutKeyboardNothingIsReadAndNothingRuns) {
     BindAll<SCAN_A>(input);
-    keyboardDevice->Release();
-    keyboardDevice = nullptr;
+    input.keyboardDevice->Release();
+    input.keyboardDevice = nullptr;
     scriptedInputCalls.clear();
     input.keyState[SCAN_A] = 0x80; // left unchanged by the read, as nothing can fill it
     EXPECT_EQ(ReadKeyboard(input), 0);

@@ -1,9 +1,9 @@
 // The key dispatch on the SDL backend: real windows on a private X server, arrow keys held down
 // with xdotool while the keyboard focus moves away and back.
-#include "client/core/MatchRecords.h"
 #include "client/input/Controls.h"
 #include "client/input/InputDevices.h"
 #include "client/input/KeyDispatch.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
 #include "platform/Window.h"
 #include "tests/platform/TestWindow.h"
@@ -20,10 +20,10 @@ namespace {
 
 constexpr int HELD_POLLS = 10;
 
-std::int32_t TakeOwnChanged() {
-    std::lock_guard<std::mutex> hold(matchLock);
-    std::int32_t changed = sharedMatch.records[0].changed;
-    sharedMatch.records[0].changed = 0;
+std::int32_t TakeOwnChanged(Match& match) {
+    std::lock_guard<std::mutex> hold(match.matchLock);
+    std::int32_t changed = match.sharedMatch.records[0].changed;
+    match.sharedMatch.records[0].changed = 0;
     return changed;
 }
 
@@ -42,15 +42,15 @@ class SdlPollControlsTest : public ::testing::Test {
         ASSERT_FALSE(other.IsNull());
         ASSERT_TRUE(FocusWindow(window));
         input = InputState{};
-        InitZones();
-        InitMatchRecords();
+        InitZones(match.zones, match.pieceDraw);
+        InitMatchRecords(match);
         ASSERT_EQ(InitInput(input, WndGetModuleHandle(), window), 1);
-        EXPECT_EQ(controllerDevice, nullptr);
-        TakeOwnChanged();
+        EXPECT_EQ(input.controllerDevice, nullptr);
+        TakeOwnChanged(match);
     }
 
     void TearDown() override {
-        ReleaseInput();
+        ReleaseInput(input);
         CloseTestWindow(other);
         CloseTestWindow(window);
     }
@@ -58,7 +58,7 @@ class SdlPollControlsTest : public ::testing::Test {
     // Polls like the frame loop until the left arrow acts; whether it did in time.
     bool PollUntilMovedLeft() {
         return PumpUntil([this] {
-            PollControls(input);
+            PollControls(input, match);
             return input.stepDx == -1;
         });
     }
@@ -67,35 +67,36 @@ class SdlPollControlsTest : public ::testing::Test {
     void PollExpectingNothing(int polls) {
         for (int poll = 0; poll < polls; ++poll) {
             PumpMessages();
-            PollControls(input);
+            PollControls(input, match);
             EXPECT_EQ(input.stepDx | input.stepDrop | input.stepRotate, 0) << "poll " << poll;
-            EXPECT_EQ(TakeOwnChanged(), 0) << "poll " << poll;
+            EXPECT_EQ(TakeOwnChanged(match), 0) << "poll " << poll;
         }
     }
 
     WindowHandle window;
     WindowHandle other;
     InputState input;
+    Match match;
 };
 
 TEST_F(SdlPollControlsTest, AHeldKeyActsOnceAndAgainAfterTheWindowComesBack) {
     ASSERT_TRUE(SendWithXdotool("keydown Left"));
     ASSERT_TRUE(PollUntilMovedLeft());
-    EXPECT_EQ(TakeOwnChanged(), 1);
-    EXPECT_EQ(zones[0].column, START_COLUMN - 1);
+    EXPECT_EQ(TakeOwnChanged(match), 1);
+    EXPECT_EQ(match.zones[0].column, START_COLUMN - 1);
     PollExpectingNothing(HELD_POLLS);
 
     ASSERT_TRUE(FocusWindow(other));
     PollExpectingNothing(HELD_POLLS);
     EXPECT_TRUE(AllKeysUp(input));
-    EXPECT_EQ(zones[0].column, START_COLUMN - 1);
+    EXPECT_EQ(match.zones[0].column, START_COLUMN - 1);
 
     // The first poll back in the foreground acquires the keyboard and sees nothing; a later one
     // finds the key still down, a new press.
     ASSERT_TRUE(FocusWindow(window));
     ASSERT_TRUE(PollUntilMovedLeft());
-    EXPECT_EQ(TakeOwnChanged(), 1);
-    EXPECT_EQ(zones[0].column, START_COLUMN - 2);
+    EXPECT_EQ(TakeOwnChanged(match), 1);
+    EXPECT_EQ(match.zones[0].column, START_COLUMN - 2);
     PollExpectingNothing(HELD_POLLS);
     ASSERT_TRUE(SendWithXdotool("keyup Left"));
 }
@@ -107,21 +108,21 @@ TEST_F(SdlPollControlsTest, EachArrowKeyPressActsOnce) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(SendWithXdotool(std::string("keydown ") + key));
         EXPECT_TRUE(PumpUntil([this] {
-            PollControls(input);
+            PollControls(input, match);
             return (input.stepDx | input.stepDrop | input.stepRotate) != 0;
         }));
-        EXPECT_EQ(TakeOwnChanged(), 1);
+        EXPECT_EQ(TakeOwnChanged(match), 1);
         PollExpectingNothing(3);
         ASSERT_TRUE(SendWithXdotool(std::string("keyup ") + key));
         EXPECT_TRUE(PumpUntil([this] {
-            PollControls(input);
+            PollControls(input, match);
             return AllKeysUp(input);
         }));
-        EXPECT_EQ(TakeOwnChanged(), 0);
+        EXPECT_EQ(TakeOwnChanged(match), 0);
     }
-    EXPECT_EQ(zones[0].column, START_COLUMN + 1);
-    EXPECT_EQ(zones[0].rotation, 1);
-    EXPECT_EQ(zones[0].row, START_ROW + 1);
+    EXPECT_EQ(match.zones[0].column, START_COLUMN + 1);
+    EXPECT_EQ(match.zones[0].rotation, 1);
+    EXPECT_EQ(match.zones[0].row, START_ROW + 1);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // happen, so a test decides which bytes have come by each cycle. The server's side of the
 // connection is the script; what the cycle sends is read back from it.
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkCycle.h"
 #include "platform/fake/ScriptedNet.h"
 #include "shared/Protocol.h"
@@ -34,27 +34,28 @@ Arrival Event(ArrivalKind kind) {
 
 class ScriptedCycle : public ::testing::Test {
   protected:
-    void SetUp() override { InitMatchRecords(); }
+    void SetUp() override { InitMatchRecords(match); }
     void TearDown() override { ScriptedNetReset({}); }
 
     void Start(std::vector<Arrival> script, bool startWordPending = false) {
         ScriptedNetReset(std::move(script));
-        link = MakeNetworkLink(ScriptedConnection(0), &sharedMatch, startWordPending);
+        link = MakeNetworkLink(ScriptedConnection(0), match, startWordPending);
     }
 
-    static void SetOwnWell(std::int32_t value, std::int32_t changed) {
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[0].cells[0] = value;
-        sharedMatch.records[0].changed = changed;
+    void SetOwnWell(std::int32_t value, std::int32_t changed) {
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        match.sharedMatch.records[0].cells[0] = value;
+        match.sharedMatch.records[0].changed = changed;
     }
 
-    static void SetOwnResult(std::int32_t result) {
-        std::lock_guard<std::mutex> hold(matchLock);
-        StoreOwnResult(result);
+    void SetOwnResult(std::int32_t result) {
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        StoreOwnResult(match.sharedMatch, result);
     }
 
     static std::size_t RecordsSent() { return ScriptedSent(0).size() / ZONE_INFO_BYTES; }
 
+    Match match;
     NetworkLink link;
 };
 
@@ -69,11 +70,11 @@ TEST_F(ScriptedCycle, ARecordCutShortForAWhileNeverHoldsUpTheOwnSends) {
         SetOwnWell(cycle, 1);
         ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON) << "cycle " << cycle;
         EXPECT_EQ(RecordsSent(), static_cast<std::size_t>(cycle)) << "cycle " << cycle;
-        EXPECT_EQ(sharedMatch.records[1].cells[7], EMPTY_CELL) << "cycle " << cycle;
+        EXPECT_EQ(match.sharedMatch.records[1].cells[7], EMPTY_CELL) << "cycle " << cycle;
     }
     EXPECT_EQ(link.incoming.PartialBytes(), 500u);
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(4).cells[7]);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[7], MakePatternRecord(4).cells[7]);
     EXPECT_EQ(ScriptedReceived(0), 812u);
     EXPECT_FALSE(link.serverClosed);
 }
@@ -85,11 +86,11 @@ TEST_F(ScriptedCycle, AppliesTheNewestRecordWithALossInASkippedOneCarriedOver) {
            Bytes({MakePatternRecord(5, ZONE_PLAYING)})});
     SetOwnWell(EMPTY_CELL, 0);
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(3).cells[7]);
-    EXPECT_EQ(LoadOwnResult(), ZONE_WON);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[7], MakePatternRecord(3).cells[7]);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_WON);
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(5).cells[7]);
-    EXPECT_EQ(LoadOwnResult(), ZONE_WON) << "a decided result stays";
+    EXPECT_EQ(match.sharedMatch.records[1].cells[7], MakePatternRecord(5).cells[7]);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_WON) << "a decided result stays";
     EXPECT_EQ(RecordsSent(), 0u) << "nothing was marked changed";
 }
 
@@ -101,8 +102,8 @@ TEST_F(ScriptedCycle, ALateStartWordAndARecordInOnePieceAreTakenInOneCycle) {
     SetOwnWell(EMPTY_CELL, 0);
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_FALSE(link.incoming.LeadingPending());
-    EXPECT_EQ(sharedMatch.records[1].cells[3], MakePatternRecord(9).cells[3]);
-    EXPECT_EQ(LoadOwnResult(), ZONE_LOST);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[3], MakePatternRecord(9).cells[3]);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_LOST);
 }
 
 struct RuleCase {
@@ -124,12 +125,12 @@ TEST_P(ScriptedReceiverRule, GivesTheOwnResultAndTheOpponentsCells) {
     SetOwnWell(EMPTY_CELL, 0);
     SetOwnResult(c.ownBefore);
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(LoadOwnResult(), c.ownAfter);
-    EXPECT_EQ(sharedMatch.records[1].cells[0], 1000);
-    EXPECT_EQ(sharedMatch.records[1].cells[199], -7);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), c.ownAfter);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[0], 1000);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[199], -7);
     // The opponent record's zone id, changed and result words never land in record 1.
-    EXPECT_EQ(sharedMatch.records[1].zoneId, 1);
-    EXPECT_EQ(sharedMatch.records[1].result, ZONE_PLAYING);
+    EXPECT_EQ(match.sharedMatch.records[1].zoneId, 1);
+    EXPECT_EQ(match.sharedMatch.records[1].result, ZONE_PLAYING);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,8 +157,8 @@ TEST_F(ScriptedCycle, AClosedServerEndsNothingButItsRecords) {
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_TRUE(link.serverClosed);
     EXPECT_EQ(link.incoming.PartialBytes(), 0u);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(2).cells[7]);
-    EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[7], MakePatternRecord(2).cells[7]);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
     SetOwnWell(6, 1);
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_EQ(RecordsSent(), 1u);
@@ -171,25 +172,25 @@ TEST_F(ScriptedCycle, FailuresEndTheCycleWithTheirOwnResult) {
     EXPECT_EQ(RunNetworkCycle(link), NetworkCycleResult::SEND_FAILED);
 
     Start({});
-    NetClose(link.socket);
+    NetClose(link.serverSocket);
     SetOwnWell(EMPTY_CELL, 0);
     EXPECT_EQ(RunNetworkCycle(link), NetworkCycleResult::SELECT_FAILED);
 }
 
-// The bot's link copies without a lock: its cycle ends while matchLock is held elsewhere.
+// The bot's link copies without a lock: its cycle ends while match.matchLock is held elsewhere.
 TEST_F(ScriptedCycle, ALinkWithoutALockNeverTakesMatchLock) {
     Start({Bytes({MakePatternRecord(8)})});
     link.lock = nullptr;
     SetOwnWell(3, 1);
-    std::unique_lock<std::mutex> held(matchLock);
+    std::unique_lock<std::mutex> held(match.matchLock);
     std::future<NetworkCycleResult> cycle =
         std::async(std::launch::async, [this] { return RunNetworkCycle(link); });
     const bool ended = cycle.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     held.unlock();
-    EXPECT_TRUE(ended) << "the cycle waited for matchLock";
+    EXPECT_TRUE(ended) << "the cycle waited for match.matchLock";
     EXPECT_EQ(cycle.get(), NetworkCycleResult::GOING_ON);
     EXPECT_EQ(RecordsSent(), 1u);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(8).cells[7]);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[7], MakePatternRecord(8).cells[7]);
 }
 
 } // namespace

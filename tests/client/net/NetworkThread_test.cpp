@@ -1,5 +1,5 @@
 // The network cycle against a real loopback connection: the test plays the server.
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/net/NetworkThread.h"
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"
@@ -15,23 +15,24 @@ namespace {
 class NetworkCycle : public ::testing::Test {
   protected:
     void SetUp() override {
-        InitMatchRecords();
+        InitMatchRecords(match);
         std::optional<LoopbackPair> opened = OpenLoopbackPair();
         ASSERT_TRUE(opened.has_value());
         pair = *opened;
         // The client's end is `receiver`, the test's (the server's) end is `sender`.
-        link = MakeNetworkLink(pair.receiver, &sharedMatch, false);
+        link = MakeNetworkLink(pair.receiver, match, false);
     }
     void TearDown() override { CloseLoopbackPair(pair); }
 
     Socket Server() const { return pair.sender; }
 
     void SetOwnWell(std::int32_t value, std::int32_t changed) {
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[0].cells[0] = value;
-        sharedMatch.records[0].changed = changed;
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        match.sharedMatch.records[0].cells[0] = value;
+        match.sharedMatch.records[0].changed = changed;
     }
 
+    Match match;
     LoopbackPair pair;
     NetworkLink link;
 };
@@ -46,7 +47,7 @@ TEST_F(NetworkCycle, FirstCycleSendsTheOwnRecordAndClearsChanged) {
     EXPECT_EQ(sent->cells[1], EMPTY_CELL);
     EXPECT_EQ(sent->changed, 1);
     EXPECT_EQ(sent->result, ZONE_PLAYING);
-    EXPECT_EQ(sharedMatch.records[0].changed, 0);
+    EXPECT_EQ(match.sharedMatch.records[0].changed, 0);
 }
 
 TEST_F(NetworkCycle, SendsNothingWhenNotChangedAndOneRecordForSeveralChanges) {
@@ -68,19 +69,19 @@ TEST_F(NetworkCycle, TakesTheNewestRecordThatHasCome) {
     SetOwnWell(EMPTY_CELL, 0);
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(1)));
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(2)));
-    ASSERT_FALSE(StaysSilent(link.socket, 2000));
+    ASSERT_FALSE(StaysSilent(link.serverSocket, 2000));
 
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], MakePatternRecord(2).cells[7]);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[7], MakePatternRecord(2).cells[7]);
     {
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[1].cells[7] = EMPTY_CELL;
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        match.sharedMatch.records[1].cells[7] = EMPTY_CELL;
     }
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[7], EMPTY_CELL);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[7], EMPTY_CELL);
     // The opponent record's zone id, changed and result words never land in record 1.
-    EXPECT_EQ(sharedMatch.records[1].zoneId, 1);
-    EXPECT_EQ(sharedMatch.records[1].result, ZONE_PLAYING);
+    EXPECT_EQ(match.sharedMatch.records[1].zoneId, 1);
+    EXPECT_EQ(match.sharedMatch.records[1].result, ZONE_PLAYING);
 }
 
 struct ReceiverCase {
@@ -96,13 +97,13 @@ TEST_P(NetworkCycleReceiverRule, AppliesTheReceiverRuleToTheOwnResult) {
     const ReceiverCase& c = GetParam();
     SetOwnWell(EMPTY_CELL, 0);
     {
-        std::lock_guard<std::mutex> hold(matchLock);
-        StoreOwnResult(c.ownBefore);
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        StoreOwnResult(match.sharedMatch, c.ownBefore);
     }
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(5, c.incoming)));
-    ASSERT_FALSE(StaysSilent(link.socket, 2000));
+    ASSERT_FALSE(StaysSilent(link.serverSocket, 2000));
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(LoadOwnResult(), c.ownAfter);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), c.ownAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Results, NetworkCycleReceiverRule,
@@ -117,18 +118,18 @@ INSTANTIATE_TEST_SUITE_P(Results, NetworkCycleReceiverRule,
                                            ReceiverCase{ZONE_LOST, 1, ZONE_LOST}));
 
 TEST_F(NetworkCycle, ALateStartWordIsTakenOffTheStreamBeforeRecords) {
-    link = MakeNetworkLink(pair.receiver, &sharedMatch, true);
+    link = MakeNetworkLink(pair.receiver, match, true);
     SetOwnWell(EMPTY_CELL, 0);
     StartWordWire word = EncodeStartWord(0);
     ASSERT_TRUE(SendWhole(Server(), word));
     ASSERT_TRUE(SendZoneInfo(Server(), MakePatternRecord(9, ZONE_LOST)));
-    ASSERT_FALSE(StaysSilent(link.socket, 2000));
+    ASSERT_FALSE(StaysSilent(link.serverSocket, 2000));
 
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     EXPECT_FALSE(link.incoming.LeadingPending());
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[3], MakePatternRecord(9).cells[3]);
-    EXPECT_EQ(LoadOwnResult(), ZONE_WON);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[3], MakePatternRecord(9).cells[3]);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_WON);
 }
 
 TEST_F(NetworkCycle, AClosedServerGivesNoRecordAndTheThreadGoesOnUntilASendFails) {
@@ -136,7 +137,7 @@ TEST_F(NetworkCycle, AClosedServerGivesNoRecordAndTheThreadGoesOnUntilASendFails
     NetClose(pair.sender);
     pair.sender = Socket{};
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[0], EMPTY_CELL);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[0], EMPTY_CELL);
 
     // The first send after the close may still be taken by the local stack; a later one fails.
     NetworkCycleResult result = NetworkCycleResult::GOING_ON;
@@ -155,8 +156,8 @@ TEST_F(NetworkCycle, ARecordCutShortByTheServerIsDropped) {
     NetClose(pair.sender);
     pair.sender = Socket{};
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
-    EXPECT_EQ(sharedMatch.records[1].cells[0], EMPTY_CELL);
-    EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+    EXPECT_EQ(match.sharedMatch.records[1].cells[0], EMPTY_CELL);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
 }
 
 TEST(NetworkCycleExit, StatusesOfTheFailures) {
@@ -166,12 +167,13 @@ TEST(NetworkCycleExit, StatusesOfTheFailures) {
 }
 
 TEST(NetworkCycleExit, ASelectOnAnInvalidSocketFails) {
-    InitMatchRecords();
+    Match match;
+    InitMatchRecords(match);
     {
-        std::lock_guard<std::mutex> hold(matchLock);
-        sharedMatch.records[0].changed = 0;
+        std::lock_guard<std::mutex> hold(match.matchLock);
+        match.sharedMatch.records[0].changed = 0;
     }
-    NetworkLink link = MakeNetworkLink(Socket{}, &sharedMatch, false);
+    NetworkLink link = MakeNetworkLink(Socket{}, match, false);
     EXPECT_EQ(RunNetworkCycle(link), NetworkCycleResult::SELECT_FAILED);
 }
 

@@ -10,6 +10,7 @@ constexpr std::time_t SOME_TIME = 1700000000;
 }
 
 TEST(DrawPieceType, SeedIsTimePlusCounterWhichWrapsAboveHundred) {
+    PieceDraw draw;
     struct Case {
         int counterBefore;
         unsigned seedOffset;
@@ -17,27 +18,29 @@ TEST(DrawPieceType, SeedIsTimePlusCounterWhichWrapsAboveHundred) {
     };
     const Case cases[] = {{0, 0, 1}, {1, 1, 2}, {57, 57, 58}, {100, 100, 101}, {101, 0, 1}};
     for (const Case& c : cases) {
-        drawCounter = c.counterBefore;
-        EXPECT_EQ(NextDrawSeed(SOME_TIME), static_cast<unsigned>(SOME_TIME) + c.seedOffset)
+        draw.drawCounter = c.counterBefore;
+        EXPECT_EQ(NextDrawSeed(draw, SOME_TIME), static_cast<unsigned>(SOME_TIME) + c.seedOffset)
             << "counter " << c.counterBefore;
-        EXPECT_EQ(drawCounter, c.counterAfter);
+        EXPECT_EQ(draw.drawCounter, c.counterAfter);
     }
 }
 
 TEST(DrawPieceType, HundredAndSecondDrawSeedsWithTheTimeAlone) {
-    drawCounter = 0;
-    for (unsigned draw = 0; draw < 101; ++draw) {
-        ASSERT_EQ(NextDrawSeed(SOME_TIME), static_cast<unsigned>(SOME_TIME) + draw);
+    PieceDraw draw;
+    draw.drawCounter = 0;
+    for (unsigned offset = 0; offset < 101; ++offset) {
+        ASSERT_EQ(NextDrawSeed(draw, SOME_TIME), static_cast<unsigned>(SOME_TIME) + offset);
     }
-    ASSERT_EQ(drawCounter, 101);
-    EXPECT_EQ(NextDrawSeed(SOME_TIME), static_cast<unsigned>(SOME_TIME));
-    EXPECT_EQ(drawCounter, 1);
+    ASSERT_EQ(draw.drawCounter, 101);
+    EXPECT_EQ(NextDrawSeed(draw, SOME_TIME), static_cast<unsigned>(SOME_TIME));
+    EXPECT_EQ(draw.drawCounter, 1);
 }
 
 TEST(DrawPieceType, SeedKeepsTheLowThirtyTwoBitsOfTheTime) {
-    drawCounter = 3;
+    PieceDraw draw;
+    draw.drawCounter = 3;
     const std::time_t farFuture = (std::time_t{1} << 32) + 5;
-    EXPECT_EQ(NextDrawSeed(farFuture), 8u);
+    EXPECT_EQ(NextDrawSeed(draw, farFuture), 8u);
 }
 
 namespace {
@@ -62,38 +65,40 @@ const GeneratorFigures& ThisLibrarysFigures() {
 } // namespace
 
 TEST(DrawPieceType, ReseedsTheGeneratorBeforeEveryDraw) {
+    PieceDraw draw;
     const GeneratorFigures& figures = ThisLibrarysFigures();
     std::srand(1);
     ASSERT_EQ(std::rand(), figures.firstAfterSeedOne) << "a generator of neither library";
     // Two draws in one second: seeds 1700000000 and 1700000001; each draw takes one number.
-    drawCounter = 101;
-    const std::int32_t first = DrawPieceTypeAt(SOME_TIME);
+    draw.drawCounter = 101;
+    const std::int32_t first = DrawPieceTypeAt(draw, SOME_TIME);
     const int followingValue = std::rand();
-    const std::int32_t second = DrawPieceTypeAt(SOME_TIME);
+    const std::int32_t second = DrawPieceTypeAt(draw, SOME_TIME);
     EXPECT_EQ(first, figures.types[0]);
     EXPECT_EQ(followingValue, figures.secondOfFirstSeed);
     EXPECT_EQ(second, figures.types[1]);
-    EXPECT_EQ(drawCounter, 2);
+    EXPECT_EQ(draw.drawCounter, 2);
     // A draw in each of eight seconds, with the generator run on by other calls in between: each
     // draw gives the type of its own seed.
     for (int offset = 0; offset < 8; ++offset) {
         for (int other = 0; other < 3 * offset; ++other) {
             std::rand();
         }
-        drawCounter = 0;
-        EXPECT_EQ(DrawPieceTypeAt(SOME_TIME + offset), figures.types[offset])
+        draw.drawCounter = 0;
+        EXPECT_EQ(DrawPieceTypeAt(draw, SOME_TIME + offset), figures.types[offset])
             << "at " << SOME_TIME + offset;
     }
 }
 
 TEST(DrawPieceType, ReturnsAPieceType) {
-    drawCounter = 0;
+    PieceDraw draw;
+    draw.drawCounter = 0;
     for (std::time_t now = SOME_TIME; now < SOME_TIME + 300; ++now) {
-        const std::int32_t type = DrawPieceTypeAt(now);
+        const std::int32_t type = DrawPieceTypeAt(draw, now);
         ASSERT_GE(type, 0);
         ASSERT_LE(type, 6);
     }
-    const std::int32_t type = DrawPieceType();
+    const std::int32_t type = DrawPieceType(draw);
     EXPECT_GE(type, 0);
     EXPECT_LE(type, 6);
 }

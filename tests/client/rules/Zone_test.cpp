@@ -23,8 +23,9 @@ TEST(WellCoordinates, BoardRowsCountFromTheTopCellsFromTheBottom) {
 }
 
 TEST(InitZones, BothRecordsGetTheStartState) {
-    ASSERT_TRUE(InitZones());
-    ASSERT_NE(zones, nullptr);
+    Zone zones[ZONE_COUNT]{};
+    PieceDraw draw;
+    ASSERT_TRUE(InitZones(zones, draw));
     for (int record = 0; record < 2; ++record) {
         SCOPED_TRACE("record " + std::to_string(record));
         const Zone& zone = zones[record];
@@ -45,12 +46,14 @@ TEST(InitZones, BothRecordsGetTheStartState) {
 }
 
 TEST(InitZones, ResetsThePlayedRecordsInPlace) {
-    ASSERT_TRUE(InitZones());
+    Zone zones[ZONE_COUNT]{};
+    PieceDraw draw;
+    ASSERT_TRUE(InitZones(zones, draw));
     Zone* const first = zones;
     zones[0].cells[0] = 4;
     zones[0].spawnDue = 1;
     zones[1].row = 12;
-    ASSERT_TRUE(InitZones());
+    ASSERT_TRUE(InitZones(zones, draw));
     EXPECT_EQ(zones, first);
     EXPECT_EQ(zones[0].cells[0], EMPTY_CELL);
     EXPECT_EQ(zones[0].spawnDue, 0);
@@ -61,12 +64,14 @@ TEST(InitZones, ResetsThePlayedRecordsInPlace) {
 // second unless the clock ticks over in between, in which case the order check is retried.
 TEST(InitZones, DrawsFourTypesOwnRecordFirst) {
     bool sameSecond = false;
+    Zone zones[ZONE_COUNT]{};
+    PieceDraw pieceDraw;
     for (int attempt = 0; attempt < 3 && !sameSecond; ++attempt) {
-        drawCounter = 0;
+        pieceDraw.drawCounter = 0;
         const std::time_t before = std::time(nullptr);
-        ASSERT_TRUE(InitZones());
+        ASSERT_TRUE(InitZones(zones, pieceDraw));
         const std::time_t after = std::time(nullptr);
-        ASSERT_EQ(drawCounter, 4);
+        ASSERT_EQ(pieceDraw.drawCounter, 4);
         sameSecond = before == after;
         if (!sameSecond) {
             continue;

@@ -59,7 +59,7 @@ const Linked LINKED_FUNCTIONS[] = {
     LINKED(WndRegisterClass), LINKED(WndAdjustRect), LINKED(WndCreate), LINKED(WndShow),
     LINKED(WndSetActive), LINKED(WndPeekMessage), LINKED(WndTranslateMessage),
     LINKED(WndDispatchMessage), LINKED(WndPostQuitMessage), LINKED(WndDefaultProc),
-    LINKED(WndBeginPaint), LINKED(WndEndPaint)};
+    LINKED(WndBeginPaint), LINKED(WndEndPaint), LINKED(WndFailureReason)};
 
 #undef LINKED
 

@@ -1,4 +1,4 @@
-#include "client/core/Gravity.h"
+#include "client/match/Gravity.h"
 
 double GravityInterval(std::int32_t speed) {
     std::int32_t q = (speed * 50) / 100;

@@ -1,4 +1,4 @@
-#include "client/core/Gravity.h"
+#include "client/match/Gravity.h"
 
 #include <gtest/gtest.h>
 

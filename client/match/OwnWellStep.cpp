@@ -1,30 +1,28 @@
-#include "client/core/OwnWellStep.h"
+#include "client/match/OwnWellStep.h"
 
-#include "client/core/Gravity.h"
-#include "client/core/MatchRecords.h"
+#include "client/match/Gravity.h"
+#include "client/match/MatchRecords.h"
+#include "client/match/StepZone.h"
 #include "client/rules/ComposeBoard.h"
 #include "client/rules/PieceShapes.h"
-#include "client/rules/StepZone.h"
-#include "client/rules/Zone.h"
 
 #include <algorithm>
 #include <iterator>
 
-GravityTick RunGravityTimer(float& elapsed, float seconds) {
+GravityTick RunGravityTimer(Match& match, float& elapsed, float seconds) {
     elapsed += seconds;
-    if (static_cast<double>(elapsed) < GravityInterval(zones[0].speed)) {
+    if (static_cast<double>(elapsed) < GravityInterval(match.zones[0].speed)) {
         return GravityTick::NONE;
     }
     elapsed = 0.0f;
-    if (LoadOwnResult() != ZONE_PLAYING) {
+    if (LoadOwnResult(match.sharedMatch) != ZONE_PLAYING) {
         return GravityTick::MARKED;
     }
-    StepZone(0, 1, 0);
+    StepZone(match, 0, 1, 0);
     return GravityTick::STEPPED;
 }
 
-void ComposeOwnWellInto(std::int32_t (&well)[WELL_CELLS]) {
-    const Zone& own = zones[0];
+void ComposeOwnWellInto(const Zone& own, std::int32_t (&well)[WELL_CELLS]) {
     ComposeBoard(own.cells, own.column, own.row, well, ComposeMode::DISPLAY,
                  PieceShapes[own.pieceType][own.rotation], own.pieceType);
 }

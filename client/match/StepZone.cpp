@@ -1,10 +1,9 @@
-#include "client/rules/StepZone.h"
+#include "client/match/StepZone.h"
 
-#include "client/core/MatchRecords.h"
+#include "client/match/MatchRecords.h"
 #include "client/rules/ComposeBoard.h"
 #include "client/rules/DrawPieceType.h"
 #include "client/rules/PieceFits.h"
-#include "client/rules/Zone.h"
 
 #include <algorithm>
 #include <iterator>
@@ -16,10 +15,10 @@ std::span<const std::int32_t, SHAPE_WORDS> ShapeOf(const Zone& zone, int rotatio
 }
 
 // The new piece takes its place without a fit test, whatever lies beneath it.
-void SpawnPiece(Zone& zone) {
+void SpawnPiece(Zone& zone, PieceDraw& draw) {
     zone.spawnDue = 0;
     zone.pieceType = zone.nextType;
-    zone.nextType = DrawPieceType();
+    zone.nextType = DrawPieceType(draw);
     zone.rotation = 0;
     zone.column = START_COLUMN;
     zone.row = SPAWN_ROW;
@@ -62,28 +61,29 @@ void Rotate(Zone& zone, int rotate) {
 }
 
 // Only locked blocks count: a falling piece is never in the cells.
-void TestTopOut(Zone& zone) {
+void TestTopOut(Match& match) {
+    Zone& zone = match.zones[0];
     const auto topRow = std::begin(zone.cells) + CellIndex(0, 0);
     if (std::all_of(topRow, topRow + WELL_COLUMNS,
                     [](std::int32_t cell) { return cell == EMPTY_CELL; })) {
         return;
     }
     zone.stateMarker = STATE_TOPPED_OUT;
-    std::lock_guard<std::mutex> hold(matchLock);
-    StoreOwnResult(ZONE_LOST);
+    std::lock_guard<std::mutex> hold(match.matchLock);
+    StoreOwnResult(match.sharedMatch, ZONE_LOST);
 }
 } // namespace
 
 // A due spawn comes first even when no action follows. It places nextType at column 3, row -2,
 // rotation 0 without a fit test, so a spawn into blocks is seen only by the actions that follow.
 // A lost result is written under matchLock: the network thread reads it there.
-bool StepZone(int dx, int drop, int rotate) {
+bool StepZone(Match& match, int dx, int drop, int rotate) {
     if (dx < -1 || dx > 1) {
         return false;
     }
-    Zone& zone = zones[0];
+    Zone& zone = match.zones[0];
     if (zone.spawnDue == 1) {
-        SpawnPiece(zone);
+        SpawnPiece(zone, match.pieceDraw);
     }
     if (dx != 0) {
         MoveSideways(zone, dx);
@@ -92,6 +92,6 @@ bool StepZone(int dx, int drop, int rotate) {
     } else if (rotate != 0) {
         Rotate(zone, rotate);
     }
-    TestTopOut(zone);
+    TestTopOut(match);
     return true;
 }

@@ -1,8 +1,7 @@
 #pragma once
-// A fresh own zone in play, with a fresh sharedMatch, for tests of the process-wide rules state.
+// A fresh own zone in play, with fresh match records, in a match of the test's own.
 
-#include "client/core/MatchRecords.h"
-#include "client/rules/Zone.h"
+#include "client/match/MatchRecords.h"
 #include "tests/client/rules/BoardPicture.h"
 
 #include <gtest/gtest.h>
@@ -15,21 +14,20 @@ class OwnZoneFixture : public ::testing::Test {
     void SetUp() override { Reset(); }
 
     // Start state of a match that has begun: both zones and both match records as at start-up.
-    static void Reset() {
-        InitZones();
-        InitMatchRecords();
+    void Reset() {
+        InitZones(match.zones, match.pieceDraw);
+        InitMatchRecords(match);
         Own().stateMarker = STATE_PLAYING;
     }
 
-    static Zone& Own() { return zones[0]; }
+    Zone& Own() { return match.zones[0]; }
 
-    static void SetBoard(const Board& board) {
+    void SetBoard(const Board& board) {
         std::copy(board.begin(), board.end(), std::begin(Own().cells));
     }
 
     // A falling piece at the given place; no spawn due.
-    static void Place(std::int32_t type, std::int32_t rotation, std::int32_t column,
-                      std::int32_t row) {
+    void Place(std::int32_t type, std::int32_t rotation, std::int32_t column, std::int32_t row) {
         Zone& zone = Own();
         zone.pieceType = type;
         zone.rotation = rotation;
@@ -39,7 +37,7 @@ class OwnZoneFixture : public ::testing::Test {
     }
 
     // The state right after a lock, with `next` to spawn.
-    static void AwaitSpawn(std::int32_t next) {
+    void AwaitSpawn(std::int32_t next) {
         Own().pieceType = NO_PIECE;
         Own().spawnDue = 1;
         Own().nextType = next;
@@ -48,4 +46,6 @@ class OwnZoneFixture : public ::testing::Test {
     static bool SameZone(const Zone& a, const Zone& b) {
         return std::memcmp(&a, &b, sizeof(Zone)) == 0;
     }
+
+    Match match;
 };

@@ -1,6 +1,6 @@
+#include "client/match/StepZone.h"
 #include "client/rules/DrawPieceType.h"
-#include "client/rules/StepZone.h"
-#include "tests/client/rules/OwnZoneFixture.h"
+#include "tests/client/match/OwnZoneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -65,12 +65,12 @@ TEST_F(StepZoneActions, OneActionInOrderOfPrecedence) {
         want.column = c.wantColumn;
         want.row = c.wantRow;
 
-        EXPECT_TRUE(StepZone(c.dx, c.drop, c.rotate));
+        EXPECT_TRUE(StepZone(match, c.dx, c.drop, c.rotate));
         EXPECT_EQ(Own().rotation, c.wantRotation);
         EXPECT_EQ(Own().column, c.wantColumn);
         EXPECT_EQ(Own().row, c.wantRow);
         EXPECT_TRUE(SameZone(Own(), want)) << "another word of the zone changed";
-        EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+        EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
     }
 }
 
@@ -82,14 +82,14 @@ TEST_F(StepZoneActions, SidewaysStepOutsideOneChangesNothing) {
         // A spawn is due and the top row holds a block: a step would spawn and top out.
         SetBoard(BoardFromRows(0, {"3........."}));
         AwaitSpawn(4);
-        drawCounter = 10;
+        match.pieceDraw.drawCounter = 10;
         const Zone zoneBefore = Own();
-        const MatchInfo matchBefore = sharedMatch;
+        const MatchInfo matchBefore = match.sharedMatch;
 
-        EXPECT_FALSE(StepZone(dx, 1, 1));
+        EXPECT_FALSE(StepZone(match, dx, 1, 1));
         EXPECT_TRUE(SameZone(Own(), zoneBefore));
-        EXPECT_EQ(drawCounter, 10);
-        EXPECT_EQ(std::memcmp(&sharedMatch, &matchBefore, sizeof(MatchInfo)), 0);
+        EXPECT_EQ(match.pieceDraw.drawCounter, 10);
+        EXPECT_EQ(std::memcmp(&match.sharedMatch, &matchBefore, sizeof(MatchInfo)), 0);
     }
 }
 
@@ -98,20 +98,20 @@ TEST_F(StepZoneSpawn, PlacesTheNextTypeWithoutAFitTest) {
     const Board board = BoardFromRows(1, {"...1111..."});
     SetBoard(board);
     AwaitSpawn(6);
-    drawCounter = 10;
+    match.pieceDraw.drawCounter = 10;
 
-    EXPECT_TRUE(StepZone(0, 0, 0));
+    EXPECT_TRUE(StepZone(match, 0, 0, 0));
     EXPECT_EQ(Own().pieceType, 6);
     EXPECT_EQ(Own().rotation, 0);
     EXPECT_EQ(Own().column, 3);
     EXPECT_EQ(Own().row, -2);
     EXPECT_EQ(Own().spawnDue, 0);
-    EXPECT_EQ(drawCounter, 11);
+    EXPECT_EQ(match.pieceDraw.drawCounter, 11);
     EXPECT_GE(Own().nextType, 0);
     EXPECT_LE(Own().nextType, 6);
     EXPECT_EQ(std::memcmp(Own().spawnShape, PieceShapes[6][0], sizeof(Own().spawnShape)), 0);
     EXPECT_EQ(WellPicture(Own().cells), WellPicture(board));
-    EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
 }
 
 TEST_F(StepZoneSpawn, TheSpawnedPieceTakesTheCallsAction) {
@@ -129,7 +129,7 @@ TEST_F(StepZoneSpawn, TheSpawnedPieceTakesTheCallsAction) {
         SCOPED_TRACE(c.what);
         Reset();
         AwaitSpawn(2);
-        EXPECT_TRUE(StepZone(c.dx, c.drop, c.rotate));
+        EXPECT_TRUE(StepZone(match, c.dx, c.drop, c.rotate));
         EXPECT_EQ(Own().pieceType, 2);
         EXPECT_EQ(Own().rotation, c.wantRotation);
         EXPECT_EQ(Own().column, c.wantColumn);
@@ -152,7 +152,7 @@ TEST_F(StepZoneSpawn, AFreshPieceThatCannotDropLocksAndTopsOut) {
         SetBoard(stack);
         AwaitSpawn(type);
 
-        EXPECT_TRUE(StepZone(0, 1, 0));
+        EXPECT_TRUE(StepZone(match, 0, 1, 0));
         // Grid row 2 of the spawn grid lands in board row 0, columns 3..6.
         std::string topRow = "..........";
         for (int k = 0; k < SHAPE_SIDE; ++k) {
@@ -165,7 +165,7 @@ TEST_F(StepZoneSpawn, AFreshPieceThatCannotDropLocksAndTopsOut) {
         EXPECT_EQ(Own().pieceType, NO_PIECE);
         EXPECT_EQ(Own().spawnDue, 1);
         EXPECT_EQ(Own().stateMarker, 2);
-        EXPECT_EQ(LoadOwnResult(), ZONE_LOST);
+        EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_LOST);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(StepZoneLock, AFailedDropLocksAndTheNextTickSpawns) {
     Own().nextType = 3;
 
     // The rotation asked for in the same call is ignored: the bar locks upright.
-    EXPECT_TRUE(StepZone(0, 1, 1));
+    EXPECT_TRUE(StepZone(match, 0, 1, 1));
     EXPECT_EQ(
         WellPicture(Own().cells),
         WellPicture(BoardFromRows(16, {"..........", "..........", ".........6", "4........6"})));
@@ -186,9 +186,9 @@ TEST_F(StepZoneLock, AFailedDropLocksAndTheNextTickSpawns) {
     EXPECT_EQ(Own().row, 16);
     EXPECT_EQ(Own().nextType, 3);
     EXPECT_EQ(Own().stateMarker, 0);
-    EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
 
-    EXPECT_TRUE(StepZone(0, 1, 0));
+    EXPECT_TRUE(StepZone(match, 0, 1, 0));
     EXPECT_EQ(Own().pieceType, 3);
     EXPECT_EQ(Own().spawnDue, 0);
     EXPECT_EQ(Own().column, 3);
@@ -202,12 +202,12 @@ TEST_F(StepZoneLock, ClearingARowBelowATopRowBlockDoesNotTopOut) {
         BoardFromRows(0, {"..........", "..........", "..........", "000000000.", ".........1"}));
     Place(6, 0, 7, 0);
 
-    EXPECT_TRUE(StepZone(0, 1, 0));
+    EXPECT_TRUE(StepZone(match, 0, 1, 0));
     EXPECT_EQ(WellPicture(Own().cells),
               WellPicture(BoardFromRows(
                   0, {"..........", ".........6", ".........6", ".........6", ".........1"})));
     EXPECT_EQ(Own().stateMarker, 0);
-    EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
 }
 
 TEST_F(StepZoneTopOut, ALockedTopRowBlockTopsOutWhateverTheAction) {
@@ -225,9 +225,9 @@ TEST_F(StepZoneTopOut, ALockedTopRowBlockTopsOutWhateverTheAction) {
         Reset();
         SetBoard(BoardFromRows(0, {"0........."}));
         Place(6, 0, 7, 10);
-        EXPECT_TRUE(StepZone(c.dx, c.drop, c.rotate));
+        EXPECT_TRUE(StepZone(match, c.dx, c.drop, c.rotate));
         EXPECT_EQ(Own().stateMarker, 2);
-        EXPECT_EQ(LoadOwnResult(), ZONE_LOST);
+        EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_LOST);
     }
 }
 
@@ -237,22 +237,22 @@ TEST_F(StepZoneTopOut, AFallingPieceInTheTopRowDoesNotTopOut) {
         Reset();
         // The square's cells stand in board rows 0 and 1.
         Place(5, 0, 3, -1);
-        EXPECT_TRUE(StepZone(action[0], action[1], action[2]));
+        EXPECT_TRUE(StepZone(match, action[0], action[1], action[2]));
         EXPECT_EQ(Own().stateMarker, 0);
-        EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+        EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
     }
 }
 
 TEST_F(StepZoneTopOut, NeverSetsTheResultBack) {
     SetBoard(BoardFromRows(0, {".....5...."}));
     Place(2, 0, 3, 10);
-    ASSERT_TRUE(StepZone(0, 0, 0));
-    ASSERT_EQ(LoadOwnResult(), ZONE_LOST);
+    ASSERT_TRUE(StepZone(match, 0, 0, 0));
+    ASSERT_EQ(LoadOwnResult(match.sharedMatch), ZONE_LOST);
 
     SetBoard(EmptyBoard());
-    EXPECT_TRUE(StepZone(0, 1, 0));
+    EXPECT_TRUE(StepZone(match, 0, 1, 0));
     EXPECT_EQ(Own().stateMarker, 2);
-    EXPECT_EQ(LoadOwnResult(), ZONE_LOST);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_LOST);
 }
 
 TEST_F(StepZoneTopOut, WritesTheResultUnderMatchLockAndReleasesIt) {
@@ -260,19 +260,47 @@ TEST_F(StepZoneTopOut, WritesTheResultUnderMatchLockAndReleasesIt) {
     Place(2, 0, 3, 10);
     std::atomic<bool> returned{false};
 
-    std::unique_lock<std::mutex> hold(matchLock);
-    std::thread stepper([&returned] {
-        StepZone(0, 0, 0);
+    std::unique_lock<std::mutex> hold(match.matchLock);
+    std::thread stepper([this, &returned] {
+        StepZone(match, 0, 0, 0);
         returned = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(returned) << "StepZone wrote the result without waiting for matchLock";
-    EXPECT_EQ(LoadOwnResult(), ZONE_PLAYING);
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_PLAYING);
     hold.unlock();
     stepper.join();
 
     EXPECT_TRUE(returned);
-    EXPECT_EQ(LoadOwnResult(), ZONE_LOST);
-    ASSERT_TRUE(matchLock.try_lock()) << "StepZone returned holding matchLock";
-    matchLock.unlock();
+    EXPECT_EQ(LoadOwnResult(match.sharedMatch), ZONE_LOST);
+    ASSERT_TRUE(match.matchLock.try_lock()) << "StepZone returned holding matchLock";
+    match.matchLock.unlock();
+}
+
+// Nothing of a match is process-wide: a step, its draw and its top-out change the match stepped,
+// and another match in the same process keeps its zones, its draws and its result.
+TEST(TwoMatches, AStepChangesOnlyTheMatchItIsGiven) {
+    Match stepped;
+    Match other;
+    for (Match* match : {&stepped, &other}) {
+        InitZones(match->zones, match->pieceDraw);
+        InitMatchRecords(*match);
+        match->zones[0].stateMarker = STATE_PLAYING;
+    }
+    // A locked block in the top row: the next step tops the zone out. A spawn is due, so the step
+    // also draws a piece.
+    stepped.zones[0].cells[CellIndex(0, 9)] = 1;
+    stepped.zones[0].pieceType = NO_PIECE;
+    stepped.zones[0].spawnDue = 1;
+    stepped.pieceDraw.drawCounter = 10;
+    other.pieceDraw.drawCounter = 20;
+    const Zone otherBefore = other.zones[0];
+
+    EXPECT_TRUE(StepZone(stepped, 0, 0, 0));
+    EXPECT_EQ(stepped.pieceDraw.drawCounter, 11);
+    EXPECT_EQ(stepped.zones[0].stateMarker, STATE_TOPPED_OUT);
+    EXPECT_EQ(LoadOwnResult(stepped.sharedMatch), ZONE_LOST);
+    EXPECT_EQ(other.pieceDraw.drawCounter, 20);
+    EXPECT_EQ(std::memcmp(&other.zones[0], &otherBefore, sizeof(Zone)), 0);
+    EXPECT_EQ(LoadOwnResult(other.sharedMatch), ZONE_PLAYING);
 }
