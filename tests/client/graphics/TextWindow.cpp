@@ -112,7 +112,8 @@ bool PumpMessages() {
 }
 
 void DrawFrame(DeviceState& device, const std::vector<ShownLine>& lines) {
-    device.d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F, 0);
+    device.d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F,
+                            0);
     device.d3dDevice->BeginScene();
     SetFrameStates(device);
     for (const ShownLine& shown : lines) {
