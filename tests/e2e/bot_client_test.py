@@ -32,6 +32,17 @@ def bot_well_changes(client, seconds, wanted):
     return seen
 
 
+def steady_own_banner(client):
+    """The banner over the client's own well when two screenshots a fifth of a second apart agree
+    on it, else None: a banner stays, so a reading that does not is no banner, and the player
+    keeps dropping pieces."""
+    first = banner(client.screenshot(), OWN_BANNER_POINT)
+    if first is None:
+        return None
+    time.sleep(0.2)
+    return first if banner(client.screenshot(), OWN_BANNER_POINT) == first else None
+
+
 def play(bin_dir, log_dir):
     with Programs() as programs:
         server, _, client = serve_player_one(programs, bin_dir, [os.path.join(bin_dir, "client")],
@@ -57,7 +68,7 @@ def play(bin_dir, log_dir):
         while time.monotonic() < deadline:
             for _ in range(10):
                 client.press("Down", hold=0.1, gap=0.05)
-            if banner(client.screenshot(), OWN_BANNER_POINT) is not None:
+            if steady_own_banner(client) is not None:
                 break
         if not poll_until(lambda: banner(client.screenshot(), OWN_BANNER_POINT) == "loser", 10):
             shot = client.screenshot()
