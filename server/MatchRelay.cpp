@@ -106,7 +106,7 @@ Socket MatchRelay::AcceptAnsweringLan(LanServerState state) {
         NetWaitItem item{lan.WaitSocket(), true};
         const int ready = NetWait(&item, 1, static_cast<int>(LAN_ACCEPT_SLICE.count()));
         if (ready > 0) {
-            lan.Serve(state, listeningPort.load());
+            lan.Serve(StateToAnswer(state), listeningPort.load());
         }
         Socket accepted = NetAcceptNow(listenSocket);
         if (accepted.IsValid()) {
@@ -117,6 +117,19 @@ Socket MatchRelay::AcceptAnsweringLan(LanServerState state) {
             return NetAccept(listenSocket);
         }
     }
+}
+
+LanServerState MatchRelay::StateToAnswer(LanServerState waitingFor) {
+    // A player 1 who has gone while alone leaves no opponent waiting: a searcher told otherwise
+    // could choose this server over one where a player really waits. Its connection is looked at
+    // now, without waiting; one found ended is closed at once, and the next client to connect
+    // takes its place.
+    if (waitingFor != LanServerState::WAITS_FOR_PLAYER_2 || PlayerOneStillThere()) {
+        return waitingFor;
+    }
+    NetClose(players[0].socket);
+    players[0].socket = Socket{};
+    return LanServerState::WAITS_FOR_PLAYER_1;
 }
 
 void MatchRelay::TakePlayer(PlayerLink& player, std::string_view connectedText) {
@@ -138,8 +151,10 @@ bool MatchRelay::PlayerOneStillThere() {
     // that connection is there to be found. The listener is never waited on together with a
     // player's socket, as wine keeps the port of a program killed in such a wait held long after
     // its end. Records of a player 1 whose wait for the start word has run out (it plays alone)
-    // are taken in here and kept for the match.
-    ReadFrom(0);
+    // are taken in here and kept for the match. One found gone is not read again.
+    if (players[0].open) {
+        ReadFrom(0);
+    }
     return players[0].open;
 }
 

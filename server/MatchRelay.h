@@ -83,9 +83,11 @@ class MatchRelay {
     // word to player 1 and to player 2. Blocks in each accept for as long as it takes. A player 1
     // whose connection has ended (or was found dead) by the time the next client connects is
     // dropped, and that client takes its place as player 1: no match has begun, so nobody has won
-    // or lost. A failed accept is told on the console, one character is read, and the call returns
-    // with that player's socket invalid, so the next RunCycle fails its wait. Call before the first
-    // RunCycle, and again after each NextMatch.
+    // or lost. A query from the LAN meanwhile first looks whether player 1's connection has ended
+    // (closed or reset), and is answered that the relay waits for player 1 once it has. A failed
+    // accept is told on the console, one character is read, and the call returns with that player's
+    // socket invalid, so the next RunCycle fails its wait. Call before the first RunCycle, and
+    // again after each NextMatch.
     void WaitForPlayers();
 
     // Both players of a begun match have left: their connections were found closed or failed, or
@@ -153,6 +155,7 @@ class MatchRelay {
     void Listen();
     bool AcceptPlayer(PlayerLink& player, LanServerState state);
     Socket AcceptAnsweringLan(LanServerState state);
+    LanServerState StateToAnswer(LanServerState waitingFor);
     void TakePlayer(PlayerLink& player, std::string_view connectedText);
     bool PlayerOneStillThere();
     WaitOutcome WaitForData();

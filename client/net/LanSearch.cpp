@@ -5,14 +5,36 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <tuple>
+
+namespace {
+
+bool IsLoopback(const Ipv4Address& address) {
+    return address.bytes[0] == 127;
+}
+
+// Whether server `a` comes before `b` among servers of one state: addresses other than the
+// loopback first, then the lower address (as a number, the bytes in order), then the lower port.
+bool ComesBefore(const LanServer& a, const LanServer& b) {
+    const auto key = [](const LanServer& server) {
+        const std::uint8_t* bytes = server.address.bytes;
+        return std::tuple(IsLoopback(server.address), bytes[0], bytes[1], bytes[2], bytes[3],
+                          server.port);
+    };
+    return key(a) < key(b);
+}
+
+} // namespace
 
 void LanChoice::Offer(Ipv4Address sender, const LanReply& reply) {
-    if (reply.state == LanServerState::WAITS_FOR_PLAYER_2 && state != PLAYER_2) {
-        state = PLAYER_2;
-        chosen = LanServer{sender, reply.port};
-    } else if (reply.state == LanServerState::WAITS_FOR_PLAYER_1 && state == NONE) {
-        state = PLAYER_1;
-        chosen = LanServer{sender, reply.port};
+    const LanServer offered{sender, reply.port};
+    if (reply.state == LanServerState::WAITS_FOR_PLAYER_2 && found != PLAYER_2) {
+        found = PLAYER_2;
+        chosen = offered;
+    } else if (reply.state == LanServerState::WAITS_FOR_PLAYER_1 &&
+               (found == NONE || (found == PLAYER_1 && ComesBefore(offered, chosen)))) {
+        found = PLAYER_1;
+        chosen = offered;
     }
 }
 

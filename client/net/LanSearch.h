@@ -3,10 +3,15 @@
 // of shared/LanDiscovery.h goes to the broadcast address of each IPv4 interface and to 127.0.0.1
 // at LAN_QUERY_PORT, and the replies that come within LAN_SEARCH_WAIT choose the server.
 //
-// A server that waits for player 2 is taken over one that waits for player 1, so that two players
-// who both say `auto` meet on one server; a full server is never taken. Among equals the first to
-// answer is taken.
-
+// Every client chooses by one rule, so that two players who both say `auto` meet on one server
+// whatever their timing: a server that waits for player 2 is taken at once (a player waits
+// there); otherwise, among the servers that wait for player 1, the one at the lowest address,
+// then the lowest port, once the replies have had LAN_SEARCH_SETTLE to come in; a full server is
+// never taken. Two clients that start together both see every server wait for player 1, and
+// choose the same one; one that starts after the other has connected sees that server wait for
+// player 2. A reply from the loopback (a server on the client's own machine) ranks after every
+// other address: that server also answers the broadcast from its LAN address, which is the one a
+// player on another machine sees.
 #include "platform/Socket.h"
 #include "shared/Clock.h"
 #include "shared/LanDiscovery.h"
@@ -21,8 +26,10 @@ constexpr std::chrono::milliseconds LAN_SEARCH_WAIT{3000};
 // datagram may be lost.
 constexpr std::chrono::milliseconds LAN_SEARCH_RESEND{1000};
 // After the first server that waits for player 1 has answered, replies are awaited this much
-// longer for one that waits for player 2; one of those ends the search at once.
-constexpr std::chrono::milliseconds LAN_SEARCH_SETTLE{300};
+// longer: from every other server on the LAN, so that clients that search at the same time see
+// the same servers and choose the same one, and from one that waits for player 2, which ends the
+// search at once. Long enough for a server slow to answer on a busy machine.
+constexpr std::chrono::milliseconds LAN_SEARCH_SETTLE{500};
 // The search hands control to the caller's keepWaiting at least this often.
 constexpr int LAN_SEARCH_SLICE_MS = 50;
 
@@ -34,21 +41,22 @@ struct LanServer {
 // The replies of one search and the server they choose.
 class LanChoice {
   public:
-    // A valid reply that came from `sender`.
+    // A valid reply that came from `sender`: kept as the chosen server when it comes before the
+    // one chosen so far by the rule above. The first that waits for player 2 is never replaced.
     void Offer(Ipv4Address sender, const LanReply& reply);
 
     // A server that takes a player has answered.
-    bool HasServer() const { return state != NONE; }
+    bool HasServer() const { return found != NONE; }
 
     // A server that waits for player 2 has answered: no better answer can come.
-    bool IsBest() const { return state == PLAYER_2; }
+    bool IsBest() const { return found == PLAYER_2; }
 
     // The chosen server; only when HasServer().
     LanServer Server() const { return chosen; }
 
   private:
     enum Found { NONE, PLAYER_1, PLAYER_2 };
-    Found state = NONE;
+    Found found = NONE;
     LanServer chosen;
 };
 

@@ -12,6 +12,11 @@ is its own. In there:
     the full one never sees them;
   - two servers, one with player 1 waiting (a bot): a client with "auto" joins that one, and a bot
     with --server auto then joins the other;
+  - two servers that host match after match, and two bots with --server auto started at the same
+    moment, or a little apart, round after round: each time both land on one server, the one at
+    the lowest address, as both servers take players;
+  - two servers, player 1 (a bot with --server auto) leaving the one it waited on while another
+    player waits on the other: a bot with --server auto then joins the player who waits;
   - no server: a client with "auto" ends with status 1 after one line on standard error, as for a
     server it cannot reach, and so does a bot with --server auto; a client whose window is closed
     during its search ends with status 0 at once.
@@ -85,8 +90,9 @@ class LanLab(Lab):
     def env(self, host, env):
         return self.wine_prefix(host).env(env) if self.wine else env
 
-    def server(self, host):
-        server = Server(self.bin_dir, self.host_command(host, self.bin_dir, "server"),
+    def server(self, host, options=()):
+        server = Server(self.bin_dir,
+                        self.host_command(host, self.bin_dir, "server") + list(options),
                         self.env(host, self.xvfbs[0].env()),
                         "server on %s" % self.hosts[host].address, subprocess.STDOUT)
         self.processes.append(server.process)
@@ -195,6 +201,80 @@ def player_1_waiting_is_preferred(lab):
     lab.stop_programs()
 
 
+# The time between the two bots' starts in each round, in seconds: the same moment, and apart by
+# less and more than a search takes to choose.
+ROUND_OFFSETS = (0, 0, 0, 0.01, 0.03, 0.05, 0.1, 0.2, 0.35, 0.6)
+
+
+def counts(servers, text):
+    return [server.output().count(text) for server in servers]
+
+
+def auto_players_meet_whatever_their_timing(lab):
+    """Round after round two bots with --server auto start together, and must meet: on the server
+    at the lowest address, since both servers wait for player 1 when they start."""
+    servers = [lab.server(1, ["--matches", "0"]), lab.server(4, ["--matches", "0"])]
+    missed = 0
+    for number, offset in enumerate(ROUND_OFFSETS):
+        before = counts(servers, "Connected")
+        started = counts(servers, "Game Start!")
+        hosts = (2, 3) if number % 2 == 0 else (3, 2)
+        first = lab.bot("round-%d-a" % number, hosts[0], "auto")
+        if offset:
+            time.sleep(offset)
+        second = lab.bot("round-%d-b" % number, hosts[1], "auto")
+        wait_until(lambda: sum(counts(servers, "Connected")) - sum(before) >= 2,
+                   START_SECONDS + SEARCH_SECONDS,
+                   "round %d: the two bots never both connected" % number)
+        joined = [now - then for now, then in zip(counts(servers, "Connected"), before)]
+        if joined != [2, 0]:
+            missed += 1
+            print("round %d (%.2f s apart): %s; connections per server %s" % (
+                number, offset, "split" if joined == [1, 1] else "met on the higher address",
+                joined))
+        else:
+            wait_until(lambda: counts(servers, "Game Start!")[0] > started[0], START_SECONDS,
+                       "round %d: both bots joined the first server, and no match began" % number)
+        for bot in (first, second):
+            bot.kill()
+            bot.wait(10)
+        # Both players gone, each server waits for player 1 of its next match.
+        for key in (1, 4):
+            wait_until(lambda: lab.bridge.established(key) == 0, START_SECONDS,
+                       "round %d: connections stayed open on host %d" % (number, key))
+    check(missed == 0, "two bots with auto did not both join the lowest server in %d of %d rounds"
+          % (missed, len(ROUND_OFFSETS)))
+    print("ok: two bots with auto started 0 to %.2f s apart meet on the lowest server in %d of %d "
+          "rounds" % (max(ROUND_OFFSETS), len(ROUND_OFFSETS), len(ROUND_OFFSETS)))
+    lab.stop_programs()
+
+
+LEAVER_ROUNDS = 3
+
+
+def a_leaver_leaves_no_seat_taken(lab):
+    """Player 1 joins by auto and leaves while another player waits on the other server: the next
+    bot with auto goes to the one who waits."""
+    for number in range(LEAVER_ROUNDS):
+        left, waiting = lab.server(1, ["--matches", "0"]), lab.server(4, ["--matches", "0"])
+        leaver = lab.bot("leaver-%d" % number, 2, "auto")
+        left.wait_for("Player 1 is Connected", START_SECONDS + SEARCH_SECONDS)
+        lab.bot("waiter-%d" % number, 4, "127.0.0.1")
+        waiting.wait_for("Player 1 is Connected", START_SECONDS)
+        leaver.kill()
+        leaver.wait(10)
+        lab.bot("newcomer-%d" % number, 3, "auto")
+        wait_until(lambda: "Game Start!" in waiting.output() or connections(left) > 1,
+                   START_SECONDS + SEARCH_SECONDS,
+                   "round %d: the newcomer joined no server" % number)
+        check("Game Start!" in waiting.output() and connections(left) == 1,
+              "round %d: the newcomer went to the server that player 1 had left:\n%s"
+              % (number, left.output()[-2000:]))
+        lab.stop_programs()
+    print("ok: after player 1 left one server, a bot with auto joins the player waiting on the "
+          "other (%d of %d rounds)" % (LEAVER_ROUNDS, LEAVER_ROUNDS))
+
+
 def nobody_answers(lab):
     client = lab.client("alone", 2, 0, "auto\n")
     status = client.wait_exit(NO_SERVER_LIMIT)
@@ -294,6 +374,8 @@ def run(bin_dir, log_dir, logs, runs, wine):
         two_clients_meet(lab)
         a_full_server_is_passed_over(lab)
         player_1_waiting_is_preferred(lab)
+        auto_players_meet_whatever_their_timing(lab)
+        a_leaver_leaves_no_seat_taken(lab)
         nobody_answers(lab)
     finally:
         if lab:

@@ -8,6 +8,7 @@
 #include "shared/ManualClock.h"
 #include "shared/MessageIo.h"
 #include "tests/server/RecordingConsole.h"
+#include "tests/support/NetTestKit.h"
 #include "tests/support/PlayerExpectations.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,59 @@ TEST_F(RelayLanTest, StaysFullOnceAPlayerHasLeftTheLastMatch) {
     const std::optional<Bytes> answer = AnswerAfterPlayer1Left(false);
     EXPECT_EQ(answer, Reply(3, relay->ListeningPort()));
 }
+
+// How a player 1 who waits alone leaves: its speed byte read, the connection ends in order; unread,
+// closing resets it.
+struct LeaveCase {
+    const char* name;
+    bool readsSpeedByte;
+};
+
+class RelayLanLeave : public RelayLanTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(RelayLanLeave, APlayer1WhoLeftAloneIsDroppedWhenAQueryComes) {
+    StartRelay();
+    Searcher searcher;
+    Socket leaver = ConnectLoopback(relay->ListeningPort());
+    ASSERT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\n", RECEIVE_LIMIT_MS));
+    ExpectAnswer(searcher, 2);
+    ASSERT_TRUE(ReadableWithin(leaver, RECEIVE_LIMIT_MS)); // its speed byte has come
+    if (GetParam().readsSpeedByte) {
+        ExpectSpeedByte(leaver, RECEIVE_LIMIT_MS);
+    }
+    NetClose(leaver);
+    // The end travels apart from the query; it is there within a few tries, well inside the
+    // answers' rate. Until it is, the answer is still 2.
+    std::optional<Bytes> answer;
+    for (int tries = 0; tries < 5 && answer != Reply(1, relay->ListeningPort()); ++tries) {
+        ASSERT_TRUE(searcher.Send(QUERY));
+        answer = searcher.Receive(RECEIVE_LIMIT_MS);
+        EXPECT_TRUE(answer == Reply(1, relay->ListeningPort()) ||
+                    answer == Reply(2, relay->ListeningPort()));
+    }
+    EXPECT_EQ(answer, Reply(1, relay->ListeningPort()));
+
+    // The next client is player 1, waits for an opponent, and plays with the one after it.
+    player1 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    ASSERT_TRUE(console.WaitUntilLogEndsWith("Player 1 is Connected\nPlayer 1 is Connected\n",
+                                             RECEIVE_LIMIT_MS));
+    ExpectAnswer(searcher, 2);
+    player2 = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
+    opening.join();
+    ExpectStartWord(player1, RECEIVE_LIMIT_MS);
+    ExpectStartWord(player2, RECEIVE_LIMIT_MS);
+    EXPECT_EQ(console.Log(), "Server is started.\n"
+                             "Player 1 is Connected\n"
+                             "Player 1 is Connected\n"
+                             "Player 2 is Connected\n"
+                             "Game Start!\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Leaves, RelayLanLeave,
+                         ::testing::Values(LeaveCase{"Closes", true}, LeaveCase{"Resets", false}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& param) {
+                             return param.param.name;
+                         });
 
 TEST_F(RelayLanTest, IgnoresWhatIsNoQueryAndStillAnswersTheNext) {
     StartRelay();

@@ -60,7 +60,21 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"OneWaitingForPlayer1", {{1, P1, 3003}}, true, false, 1, 3003},
         ChoiceCase{"FullThenWaiting", {{1, FULL, 3003}, {2, P1, 3003}}, true, false, 2, 3003},
         ChoiceCase{
-            "FirstOfTwoWaitingForPlayer1", {{1, P1, 3003}, {2, P1, 3003}}, true, false, 1, 3003},
+            "LowerOfTwoWaitingForPlayer1", {{1, P1, 3003}, {2, P1, 3003}}, true, false, 1, 3003},
+        ChoiceCase{"LowerOfTwoWaitingForPlayer1ThatAnsweredLast",
+                   {{200, P1, 3003}, {30, P1, 3003}},
+                   true,
+                   false,
+                   30,
+                   3003},
+        ChoiceCase{"LowerPortOfOneAddress",
+                   {{5, P1, 4000}, {5, P1, 3003}, {5, P1, 3500}},
+                   true,
+                   false,
+                   5,
+                   3003},
+        ChoiceCase{
+            "LowerAddressBeforeLowerPort", {{6, P1, 3003}, {5, P1, 4000}}, true, false, 5, 4000},
         ChoiceCase{"Player2WaitedForWinsOverPlayer1",
                    {{1, P1, 3003}, {2, P2, 4000}, {3, P1, 3003}},
                    true,
@@ -68,9 +82,50 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    4000},
         ChoiceCase{
-            "FirstOfTwoWaitingForPlayer2", {{5, P2, 3003}, {6, P2, 3003}}, true, true, 5, 3003},
+            "FirstOfTwoWaitingForPlayer2", {{6, P2, 3003}, {5, P2, 3003}}, true, true, 6, 3003},
+        ChoiceCase{"Player1WaitedForAfterALowerEmptyOne",
+                   {{1, P1, 3003}, {9, P2, 3003}},
+                   true,
+                   true,
+                   9,
+                   3003},
         ChoiceCase{"APortOfTheReply", {{7, P1, 65535}}, true, false, 7, 65535}),
     [](const ::testing::TestParamInfo<ChoiceCase>& param) { return param.param.name; });
+
+// The address decides by its value, byte by byte from the first; a server's reply from the
+// loopback (the client's own machine, which also answers from its LAN address) comes last.
+struct AddressCase {
+    const char* name;
+    std::vector<Ipv4Address> senders; // all waiting for player 1, on port 3003
+    Ipv4Address chosen;
+};
+
+class LanChoiceAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(LanChoiceAddress, TakesTheLowestAddressAndTheLoopbackLast) {
+    const AddressCase& c = GetParam();
+    LanChoice choice;
+    for (const Ipv4Address& sender : c.senders) {
+        choice.Offer(sender, LanReply{P1, 3003});
+    }
+    ASSERT_TRUE(choice.HasServer());
+    const LanServer server = choice.Server();
+    EXPECT_EQ(std::vector<std::uint8_t>(server.address.bytes, server.address.bytes + 4),
+              std::vector<std::uint8_t>(c.chosen.bytes, c.chosen.bytes + 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, LanChoiceAddress,
+    ::testing::Values(
+        AddressCase{"FirstByteFirst",
+                    {{{192, 168, 1, 2}}, {{10, 200, 0, 1}}, {{172, 16, 0, 1}}},
+                    {{10, 200, 0, 1}}},
+        AddressCase{"LastByteAsANumber", {{{10, 0, 0, 100}}, {{10, 0, 0, 20}}}, {{10, 0, 0, 20}}},
+        AddressCase{"LoopbackAfterAHigherLanAddress",
+                    {{{127, 0, 0, 1}}, {{192, 168, 1, 5}}, {{192, 168, 1, 9}}},
+                    {{192, 168, 1, 5}}},
+        AddressCase{"LoopbackAloneIsTaken", {{{127, 0, 0, 1}}}, {{127, 0, 0, 1}}}),
+    [](const ::testing::TestParamInfo<AddressCase>& param) { return param.param.name; });
 
 } // namespace
 
