@@ -7,6 +7,7 @@
 #include "shared/MessageIo.h"
 #include "shared/WireFormat.h"
 #include "tests/server/RecordingConsole.h"
+#include "tests/server/RelayExpectations.h"
 #include "tests/support/PlayerExpectations.h"
 
 #include <gtest/gtest.h>
@@ -28,21 +29,6 @@ using namespace std::chrono_literals;
 
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int SILENCE_MS = 100;
-
-const std::string OPENING_LOG = "Server is started.\n"
-                                "Player 1 is Connected\n"
-                                "Player 2 is Connected\n"
-                                "Game Start!\n";
-const std::string SENT_LOG = "Send zone infomation to player.\n";
-const std::string OVER_LOG = "Game is over![pause]Send zone infomation to player.\n";
-
-// What the relay holds for a player that has sent nothing yet.
-const ZoneInfo NOTHING_YET = MakeEmptyZoneInfo(0, 0, ZONE_PLAYING);
-
-ZoneInfo WithResult(ZoneInfo record, std::int32_t result) {
-    record.result = result;
-    return record;
-}
 
 class RelayTest : public ::testing::Test {
   protected:

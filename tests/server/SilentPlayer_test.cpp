@@ -12,6 +12,7 @@
 #include "shared/ManualClock.h"
 #include "shared/WireFormat.h"
 #include "tests/server/RecordingConsole.h"
+#include "tests/server/RelayExpectations.h"
 #include "tests/support/NetTestKit.h"
 
 #include <gtest/gtest.h>
@@ -31,23 +32,8 @@ namespace {
 using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::string OPENING_LOG = "Server is started.\n"
-                                "Player 1 is Connected\n"
-                                "Player 2 is Connected\n"
-                                "Game Start!\n";
-const std::string SENT_LOG = "Send zone infomation to player.\n";
-// A cycle that relays in a decided match, on a server that hosts one match and one that hosts
-// match after match.
-const std::string OVER_LOG = "Game is over![pause]Send zone infomation to player.\n";
+// A cycle that relays in a decided match on a server that hosts match after match.
 const std::string OVER_ONCE_LOG = "Game is over!\nSend zone infomation to player.\n";
-
-// What the relay holds for a player that has sent nothing yet.
-const ZoneInfo NOTHING_YET = MakeEmptyZoneInfo(0, 0, ZONE_PLAYING);
-
-ZoneInfo WithResult(ZoneInfo record, std::int32_t result) {
-    record.result = result;
-    return record;
-}
 
 Arrival RecordFrom(int connection, const ZoneInfo& record) {
     return Arrival{connection, ArrivalKind::BYTES, RecordBytes({record})};
