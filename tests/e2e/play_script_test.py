@@ -60,6 +60,15 @@ def start_play(env, out):
         start_new_session=True))
 
 
+def end_script(play):
+    """Ends play.sh and every program of its process group, whatever the test found."""
+    try:
+        os.killpg(play.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    play.wait(10)
+
+
 def text_of(out):
     out.seek(0)
     return out.read().decode(errors="replace")
@@ -92,11 +101,7 @@ def expect_failed_script(name, env, says, seconds=60):
             wait_until(lambda: not group_clients(play), 10, "%s: clients still run after play.sh "
                        "ended: %s" % (name, group_clients(play)))
         finally:
-            try:
-                os.killpg(play.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            play.wait(10)
+            end_script(play)
             remove_server_log(text_of(out))
     print("ok: %s: status 1, and the script said why" % name)
 
@@ -160,11 +165,7 @@ def with_display(bin_dir):
                              "still runs" if play.poll() is None else "ended with %s" % play.poll(),
                              windows(xvfb)))
         finally:
-            try:
-                os.killpg(play.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            play.wait(10)
+            end_script(play)
             xvfb.stop()
             if log_path and os.path.exists(log_path[0]):
                 os.unlink(log_path[0])
