@@ -29,6 +29,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int SILENCE_MS = 150;
+// Wider than the time the answers' rate takes to earn one more answer (a fifth of a second).
+constexpr std::chrono::milliseconds QUERY_SPACING{250};
 constexpr std::uint16_t LAN_PORT = 3003;
 const Ipv4Address LOOPBACK{{127, 0, 0, 1}};
 const Bytes QUERY = {'T', 'W', 'Q', 'U', 'E', 'R', 'Y', 1};
@@ -191,10 +193,14 @@ TEST_P(RelayLanLeave, APlayer1WhoLeftAloneIsDroppedWhenAQueryComes) {
         ExpectSpeedByte(leaver, RECEIVE_LIMIT_MS);
     }
     NetClose(leaver);
-    // The end travels apart from the query; it is there within a few tries, well inside the
-    // answers' rate. Until it is, the answer is still 2.
+    // The end travels apart from the query, and on a loaded machine the loopback may deliver it
+    // some milliseconds after the close returns; until it has come, the answer is still 2. The
+    // tries are spaced wider than the answers' rate refills, so that none goes unanswered.
     std::optional<Bytes> answer;
-    for (int tries = 0; tries < 5 && answer != Reply(1, relay->ListeningPort()); ++tries) {
+    for (int tries = 0; tries < 20 && answer != Reply(1, relay->ListeningPort()); ++tries) {
+        if (tries > 0) {
+            std::this_thread::sleep_for(QUERY_SPACING);
+        }
         ASSERT_TRUE(searcher.Send(QUERY));
         answer = searcher.Receive(RECEIVE_LIMIT_MS);
         EXPECT_TRUE(answer == Reply(1, relay->ListeningPort()) ||
