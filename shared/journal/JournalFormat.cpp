@@ -3,7 +3,9 @@
 #include "shared/LittleEndian.h"
 
 #include <algorithm>
+#include <fstream>
 #include <limits>
+#include <system_error>
 #include <optional>
 
 namespace {
@@ -407,4 +409,32 @@ JournalReading ReadJournal(std::span<const std::uint8_t> bytes) {
     reading.status = decoder.Status();
     reading.reason = decoder.Reason();
     return reading;
+}
+
+JournalReading ReadJournalFile(const std::filesystem::path& path) {
+    JournalReading unreadable;
+    unreadable.status = JournalStatus::UNREADABLE;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) {
+        unreadable.reason = "the journal " + path.string() + " cannot be read: " + error.message();
+        return unreadable;
+    }
+    if (size > JOURNAL_FILE_LIMIT_BYTES) {
+        unreadable.reason = "the file " + path.string() + " is far too large for a match journal";
+        return unreadable;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::ifstream file(path, std::ios::binary);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file || file.gcount() != static_cast<std::streamsize>(bytes.size())) {
+        unreadable.reason = "the journal " + path.string() + " cannot be read";
+        return unreadable;
+    }
+    return ReadJournal(bytes);
+}
+
+std::string JournalStatusText(const JournalReading& reading) {
+    return reading.status == JournalStatus::OK ? std::string("the journal is whole")
+                                               : reading.reason;
 }

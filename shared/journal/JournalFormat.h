@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
@@ -102,6 +103,7 @@ enum class JournalStatus {
     DAMAGED,         // a checksum does not match, or a frame says what no frame says
     FOREIGN,         // no journal at all: the magic is missing
     UNKNOWN_VERSION, // a journal of a version this program does not read
+    UNREADABLE,      // the file cannot be opened or read, or is far too large for a journal
 };
 
 // Reads a journal held in memory, one item at a time, never past the bytes given and never sizing
@@ -157,3 +159,14 @@ struct JournalReading {
 };
 
 JournalReading ReadJournal(std::span<const std::uint8_t> bytes);
+
+// A file larger than this is no journal (a ten-minute match takes a few hundred kilobytes); it is
+// refused before anything is read into memory.
+constexpr std::uintmax_t JOURNAL_FILE_LIMIT_BYTES = std::uintmax_t{256} << 20;
+
+// Reads the journal in the file: what ReadJournal gives, or UNREADABLE with the reason (the path
+// named in it) when the file cannot be read or is over JOURNAL_FILE_LIMIT_BYTES. Never throws.
+JournalReading ReadJournalFile(const std::filesystem::path& path);
+
+// The reading's status and reason in one line for a person: "the journal is whole" for OK.
+std::string JournalStatusText(const JournalReading& reading);
