@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                     JournalStatus::DAMAGED, 1, "the journal's end frame is malformed"},
         HostileCase{"NoEnd", Concat({SERVER_HEADER, FIRST_FRAME}), JournalStatus::NO_END, 1,
                     "the journal ends after 1 frames without the match's end"}),
-    [](const ::testing::TestParamInfo<HostileCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<HostileCase>& param) { return std::string(param.param.name); });
 
 TEST(JournalReader, AFileThatIsNotThereIsUnreadableWithItsName) {
     const JournalReading reading = ReadJournalFile("/nonexistent/folder/match.twj");
