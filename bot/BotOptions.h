@@ -19,7 +19,8 @@ struct BotOptions {
     double movesPerSecond = 6.0;       // a human pace; 0.5 .. 60
     std::optional<std::uint32_t> seed; // the slips' random sequence, for a repeatable bot
     bool again = false;                // join the next match after each decided one
-    std::optional<std::string> journalFolder; // each match's journal goes here (bot/BotJournal.h)
+    // Each match's journal goes to this folder (bot/BotJournal.h); none: no journals.
+    std::optional<std::string> journalFolder;
 };
 
 constexpr const char* BOT_USAGE =

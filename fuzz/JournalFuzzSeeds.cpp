@@ -1,5 +1,6 @@
-// Writes the seed corpus of journal_fuzzer, each after its mode byte (fuzz/JournalFuzzer.cpp): journals as the server and the bot write them (a short
-// match decided by a loss, one decided by a leave, one without its end), and a few that are not.
+// Writes the seed corpus of journal_fuzzer, each after its mode byte (fuzz/JournalFuzzer.cpp):
+// journals as the server and the bot write them (a short match decided by a loss, one decided by a
+// leave, one without its end), and a few that are not.
 //   journal_fuzz_seeds FOLDER
 
 #include "fuzz/SeedFiles.h"
@@ -21,7 +22,8 @@ std::vector<std::uint8_t> Match(JournalSource source, int records, bool ended,
     JournalEncoder encoder;
     std::vector<std::uint8_t> bytes;
     encoder.Header(facts, bytes);
-    ZoneInfo wells[2] = {MakeEmptyZoneInfo(0, 1, ZONE_PLAYING), MakeEmptyZoneInfo(0, 1, ZONE_PLAYING)};
+    ZoneInfo wells[2] = {MakeEmptyZoneInfo(0, 1, ZONE_PLAYING),
+                         MakeEmptyZoneInfo(0, 1, ZONE_PLAYING)};
     for (int index = 0; index < records; ++index) {
         ZoneInfo& well = wells[index % 2];
         for (int cell = 0; cell < 4; ++cell) {
@@ -48,9 +50,10 @@ std::vector<std::uint8_t> Input(std::uint8_t mode, const std::vector<std::uint8_
 }
 
 std::vector<SeedFile> Seeds() {
-    const std::vector<std::uint8_t> whole = Match(JournalSource::SERVER, 12, true,
-                                                  JournalEndCause::TOP_OUT);
-    std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2));
+    const std::vector<std::uint8_t> whole =
+        Match(JournalSource::SERVER, 12, true, JournalEndCause::TOP_OUT);
+    std::vector<std::uint8_t> cut(whole.begin(),
+                                  whole.begin() + static_cast<long>(whole.size() / 2));
     return {
         {"server_match", Input(0, whole)},
         {"server_match_fixed", Input(1, whole)},

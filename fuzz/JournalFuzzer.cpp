@@ -62,7 +62,8 @@ void CheckRoundTrip(const JournalReading& reading) {
     for (std::size_t index = 0; index < reading.frames.size(); ++index) {
         Check(SameFrame(second.frames[index], reading.frames[index]), "the same frames again");
     }
-    Check(second.facts.source == reading.facts.source && second.facts.speed == reading.facts.speed &&
+    Check(second.facts.source == reading.facts.source &&
+              second.facts.speed == reading.facts.speed &&
               second.facts.startUnixSeconds == reading.facts.startUnixSeconds,
           "the same facts again");
 }

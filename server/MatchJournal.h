@@ -46,9 +46,9 @@ class MatchJournal final : public RelayRecorder {
     std::filesystem::path folder;
     std::uint16_t port;
     std::function<void(std::string_view)> say;
-    bool told = false;     // a failure has been told: the console hears no more of them
+    bool told = false;       // a failure has been told: the console hears no more of them
     bool journaling = false; // between the start of a match and its decision
     Clock::TimePoint begun{};
-    MatchInfo journaled{};  // each player's record as last journaled
-    JournalWriter writer; // last: its thread ends before the rest goes
+    MatchInfo journaled{}; // each player's record as last journaled
+    JournalWriter writer;  // last: its thread ends before the rest goes
 };

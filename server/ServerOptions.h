@@ -30,8 +30,8 @@ constexpr const char* SERVER_USAGE =
     "                missing), from its start to its decision\n";
 
 // Reads the arguments after the program name. False on an unknown option, a missing value, a
-// port that is not a number from 1 to 65535, an empty journal folder or a count of matches that is not a number from 0;
-// `error` then says which.
+// port that is not a number from 1 to 65535, an empty journal folder or a count of matches that is
+// not a number from 0; `error` then says which.
 bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& options,
                         std::string& error);
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <fstream>
 #include <limits>
-#include <system_error>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -209,8 +209,7 @@ void JournalEncoder::End(const JournalEnd& end, std::vector<std::uint8_t>& out) 
     PutFrame(payload, out);
 }
 
-JournalDecoder::JournalDecoder(std::span<const std::uint8_t> journalBytes)
-    : bytes(journalBytes) {}
+JournalDecoder::JournalDecoder(std::span<const std::uint8_t> journalBytes) : bytes(journalBytes) {}
 
 bool JournalDecoder::Fail(JournalStatus failure, const std::string& why) {
     status = failure;
@@ -226,9 +225,8 @@ bool JournalDecoder::Open() {
         return Fail(JournalStatus::FOREIGN, "not a match journal (no journal mark at its start)");
     }
     if (bytes.size() < JOURNAL_MAGIC.size() + 2) {
-        return Fail(JournalStatus::TRUNCATED,
-                    "the journal is cut short inside its header (" +
-                        std::to_string(bytes.size()) + " bytes)");
+        return Fail(JournalStatus::TRUNCATED, "the journal is cut short inside its header (" +
+                                                  std::to_string(bytes.size()) + " bytes)");
     }
     facts.version = static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8));
     if (facts.version != JOURNAL_VERSION) {
@@ -238,9 +236,8 @@ bool JournalDecoder::Open() {
                         std::to_string(JOURNAL_VERSION) + ")");
     }
     if (bytes.size() < JOURNAL_HEADER_BYTES) {
-        return Fail(JournalStatus::TRUNCATED,
-                    "the journal is cut short inside its header (" +
-                        std::to_string(bytes.size()) + " bytes)");
+        return Fail(JournalStatus::TRUNCATED, "the journal is cut short inside its header (" +
+                                                  std::to_string(bytes.size()) + " bytes)");
     }
     const std::uint32_t checksum = WordAt(bytes, JOURNAL_HEADER_BYTES - CHECKSUM_BYTES);
     if (checksum != JournalChecksum(bytes.first(JOURNAL_HEADER_BYTES - CHECKSUM_BYTES)) ||
@@ -249,9 +246,9 @@ bool JournalDecoder::Open() {
     }
     facts.source = static_cast<JournalSource>(bytes[10]);
     facts.speed = static_cast<std::int8_t>(bytes[11]);
-    facts.startUnixSeconds = static_cast<std::int64_t>(
-        static_cast<std::uint64_t>(WordAt(bytes, 12)) |
-        (static_cast<std::uint64_t>(WordAt(bytes, 16)) << 32));
+    facts.startUnixSeconds =
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(WordAt(bytes, 12)) |
+                                  (static_cast<std::uint64_t>(WordAt(bytes, 16)) << 32));
     offset = JOURNAL_HEADER_BYTES;
     return true;
 }

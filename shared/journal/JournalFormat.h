@@ -38,8 +38,8 @@ enum class JournalSource : std::uint8_t {
 // The match's facts, in the header.
 struct JournalFacts {
     JournalSource source = JournalSource::SERVER;
-    std::int8_t speed = 0;              // the speed byte of the match
-    std::int64_t startUnixSeconds = 0;  // calendar time of the start, seconds since 1970 (UTC)
+    std::int8_t speed = 0;                   // the speed byte of the match
+    std::int64_t startUnixSeconds = 0;       // calendar time of the start, seconds since 1970 (UTC)
     std::uint16_t version = JOURNAL_VERSION; // as read; the encoder always writes JOURNAL_VERSION
 };
 

@@ -25,8 +25,7 @@ std::string JournalFileStem(std::int64_t startUnixSeconds, std::uint32_t tag) {
     return text.data();
 }
 
-JournalWriter::JournalWriter(std::size_t limit)
-    : queueLimit(limit), thread([this] { Run(); }) {}
+JournalWriter::JournalWriter(std::size_t limit) : queueLimit(limit), thread([this] { Run(); }) {}
 
 JournalWriter::~JournalWriter() {
     {
@@ -168,9 +167,8 @@ void JournalWriter::OpenFile(const Item& item) {
     }
     std::filesystem::path path;
     for (int attempt = 1; attempt <= MOST_NAME_TRIES && path.empty(); ++attempt) {
-        const std::string name =
-            item.stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) +
-            JOURNAL_FILE_EXTENSION;
+        const std::string name = item.stem + (attempt == 1 ? "" : "-" + std::to_string(attempt)) +
+                                 JOURNAL_FILE_EXTENSION;
         if (!std::filesystem::exists(item.folder / name, error)) {
             path = item.folder / name;
         }
@@ -179,8 +177,7 @@ void JournalWriter::OpenFile(const Item& item) {
         file.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
     }
     if (path.empty() || !file.is_open()) {
-        Fail("the match journal cannot be written: no file can be made in " +
-             item.folder.string());
+        Fail("the match journal cannot be written: no file can be made in " + item.folder.string());
         return;
     }
     fileOk = true;

@@ -63,8 +63,8 @@ TEST(BotJournal, HoldsTheBotsMatchUpToItsWin) {
     ChildProcess server({GAME_SERVER_PROGRAM, "--port", std::to_string(PORT)});
     ASSERT_TRUE(server.WaitForOutputEnding("Server is started.\n", LIMIT_MS)) << server.Output();
     Socket player = ConnectPlayer(PORT, LIMIT_MS);
-    ChildProcess bot({GAME_BOT_PROGRAM, "--server", "127.0.0.1:" + std::to_string(PORT),
-                      "--seed", "5", "--journal", scratch.Path().string()});
+    ChildProcess bot({GAME_BOT_PROGRAM, "--server", "127.0.0.1:" + std::to_string(PORT), "--seed",
+                      "5", "--journal", scratch.Path().string()});
     ExpectStartWord(player, LIMIT_MS);
     ASSERT_TRUE(server.WaitForOutputHolding("Game Start!\n", LIMIT_MS)) << server.Output();
 
@@ -99,8 +99,8 @@ TEST(BotJournal, HoldsTheBotsMatchUpToItsWin) {
     // The relay passes on the newest of the bot's records, each in every word before a rule fired.
     const std::vector<ZoneInfo> own = FramesOf(reading, 0);
     EXPECT_FALSE(fromBot.empty());
-    EXPECT_TRUE(InOrderWithin(fromBot, own)) << fromBot.size() << " records relayed, "
-                                             << own.size() << " journaled";
+    EXPECT_TRUE(InOrderWithin(fromBot, own))
+        << fromBot.size() << " records relayed, " << own.size() << " journaled";
     ASSERT_FALSE(own.empty());
     EXPECT_EQ(own.back().result, ZONE_WON);
     ASSERT_TRUE(reading.ended);

@@ -201,8 +201,7 @@ TEST(ServerJournal, HoldsTheRecordsThePlayersWereSentUpToTheDecision) {
     EXPECT_TRUE(SameRecords(FramesOf(reading, 0), upToDecision(match.received[1])));
     EXPECT_TRUE(SameRecords(FramesOf(reading, 1), upToDecision(match.received[0])));
 
-    const auto longest =
-        std::chrono::duration_cast<std::chrono::milliseconds>(ended - started);
+    const auto longest = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started);
     for (std::size_t index = 1; index < reading.frames.size(); ++index) {
         EXPECT_LE(reading.frames[index - 1].time, reading.frames[index].time);
     }
@@ -211,8 +210,8 @@ TEST(ServerJournal, HoldsTheRecordsThePlayersWereSentUpToTheDecision) {
     EXPECT_EQ(reading.end.time, reading.frames.back().time);
     EXPECT_EQ(reading.end.winner, JournalWinner::RECORD_1);
     EXPECT_EQ(reading.end.cause, JournalEndCause::TOP_OUT);
-    EXPECT_EQ(match.server.Output(), OPENING + SENT + SENT + SENT + SENT + SENT + OVER + SENT +
-                                         OVER + SENT);
+    EXPECT_EQ(match.server.Output(),
+              OPENING + SENT + SENT + SENT + SENT + SENT + OVER + SENT + OVER + SENT);
 }
 
 TEST(ServerJournal, ALeaveThatDecidesTheMatchIsItsEnd) {

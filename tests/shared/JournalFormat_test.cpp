@@ -246,12 +246,21 @@ const std::string MALFORMED = "the journal's frame is malformed at byte 43 (fram
 INSTANTIATE_TEST_SUITE_P(
     Table, JournalHostile,
     ::testing::Values(
-        HostileCase{"EmptyFile", {}, JournalStatus::TRUNCATED, 0,
+        HostileCase{"EmptyFile",
+                    {},
+                    JournalStatus::TRUNCATED,
+                    0,
                     "the journal is cut short inside its header (0 bytes)"},
-        HostileCase{"APicture", {'B', 'M', 0x36, 0, 0, 0, 0, 0, 0, 0}, JournalStatus::FOREIGN, 0,
+        HostileCase{"APicture",
+                    {'B', 'M', 0x36, 0, 0, 0, 0, 0, 0, 0},
+                    JournalStatus::FOREIGN,
+                    0,
                     NOT_JOURNAL.c_str()},
-        HostileCase{"TextWithALineEnd", {'T', 'W', 'J', 'N', 'L', 0x0A}, JournalStatus::FOREIGN,
-                    0, NOT_JOURNAL.c_str()},
+        HostileCase{"TextWithALineEnd",
+                    {'T', 'W', 'J', 'N', 'L', 0x0A},
+                    JournalStatus::FOREIGN,
+                    0,
+                    NOT_JOURNAL.c_str()},
         HostileCase{"HalfAHeader", Bytes(SERVER_HEADER.begin(), SERVER_HEADER.begin() + 14),
                     JournalStatus::TRUNCATED, 0,
                     "the journal is cut short inside its header (14 bytes)"},
@@ -278,8 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Concat({SERVER_HEADER, FIRST_FRAME, {0x80, 0x80, 0x80, 0x80, 0x80, 0x01}}),
                     JournalStatus::DAMAGED, 1, DAMAGED.c_str()},
         HostileCase{"FrameLengthCutShort", Concat({SERVER_HEADER, FIRST_FRAME, {0x80}}),
-                    JournalStatus::TRUNCATED, 1,
-                    "the journal is cut short at byte 43 (frame 2)"},
+                    JournalStatus::TRUNCATED, 1, "the journal is cut short at byte 43 (frame 2)"},
         HostileCase{"UnknownKind", Concat({SERVER_HEADER, FIRST_FRAME, Framed({3, 0, 0, 0})}),
                     JournalStatus::DAMAGED, 1, MALFORMED.c_str()},
         HostileCase{"UnknownWordFlag",
@@ -297,21 +305,23 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"MoreRunsThanCells",
                     Concat({SERVER_HEADER, FIRST_FRAME, Framed({1, 0, 0, 0xC9, 0x01})}),
                     JournalStatus::DAMAGED, 1, MALFORMED.c_str()},
-        HostileCase{"CellsMissing", Concat({SERVER_HEADER, FIRST_FRAME, Framed({1, 0, 0, 1, 0, 3, 6})}),
+        HostileCase{"CellsMissing",
+                    Concat({SERVER_HEADER, FIRST_FRAME, Framed({1, 0, 0, 1, 0, 3, 6})}),
                     JournalStatus::DAMAGED, 1, MALFORMED.c_str()},
         HostileCase{"BytesLeftInAFrame",
                     Concat({SERVER_HEADER, FIRST_FRAME, Framed({1, 0, 0, 0, 0})}),
                     JournalStatus::DAMAGED, 1, MALFORMED.c_str()},
-        HostileCase{"EndWithAWinnerOfThree",
-                    Concat({SERVER_HEADER, FIRST_FRAME, Framed({2, 0, 3, 0})}),
-                    JournalStatus::DAMAGED, 1,
-                    "the journal's end frame is malformed at byte 43 (frame 2)"},
+        HostileCase{
+            "EndWithAWinnerOfThree", Concat({SERVER_HEADER, FIRST_FRAME, Framed({2, 0, 3, 0})}),
+            JournalStatus::DAMAGED, 1, "the journal's end frame is malformed at byte 43 (frame 2)"},
         HostileCase{"EndWithACauseOfTwo",
                     Concat({SERVER_HEADER, FIRST_FRAME, Framed({2, 0, 0, 2})}),
                     JournalStatus::DAMAGED, 1, "the journal's end frame is malformed"},
         HostileCase{"NoEnd", Concat({SERVER_HEADER, FIRST_FRAME}), JournalStatus::NO_END, 1,
                     "the journal ends after 1 frames without the match's end"}),
-    [](const ::testing::TestParamInfo<HostileCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<HostileCase>& param) {
+        return std::string(param.param.name);
+    });
 
 TEST(JournalReader, AFileThatIsNotThereIsUnreadableWithItsName) {
     const JournalReading reading = ReadJournalFile("/nonexistent/folder/match.twj");

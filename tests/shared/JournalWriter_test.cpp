@@ -82,9 +82,8 @@ TEST(JournalWriter, NeverWritesOverAFileAndTakesTheNextNumber) {
     writer.Record(milliseconds(5), 0, RecordWithCell(0, 1));
     writer.Flush();
     EXPECT_EQ(writer.CurrentPath(), scratch.Path() / "match-b-3.twj");
-    EXPECT_EQ(JournalsIn(scratch.Path()),
-              (std::vector<std::filesystem::path>{"match-b-2.twj", "match-b-3.twj",
-                                                  "match-b.twj"}));
+    EXPECT_EQ(JournalsIn(scratch.Path()), (std::vector<std::filesystem::path>{
+                                              "match-b-2.twj", "match-b-3.twj", "match-b.twj"}));
     std::ifstream untouched(scratch.Path() / "match-b.twj", std::ios::binary);
     std::array<char, 8> kept{};
     untouched.read(kept.data(), kept.size());
