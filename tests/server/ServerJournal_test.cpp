@@ -147,6 +147,25 @@ bool SameRecords(const std::vector<ZoneInfo>& a, const std::vector<ZoneInfo>& b)
     return true;
 }
 
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Whether the program's output holds `count` times `line`, polled for at most RECEIVE_LIMIT_MS.
+bool AwaitLines(ChildProcess& program, const std::string& line, std::size_t count) {
+    for (int waited = 0; waited <= RECEIVE_LIMIT_MS; waited += 10) {
+        if (Count(program.Output(), line) >= count) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 ZoneInfo WithResult(ZoneInfo record, std::int32_t result) {
     record.result = result;
     return record;
@@ -210,8 +229,11 @@ TEST(ServerJournal, HoldsTheRecordsThePlayersWereSentUpToTheDecision) {
     EXPECT_EQ(reading.end.time, reading.frames.back().time);
     EXPECT_EQ(reading.end.winner, JournalWinner::RECORD_1);
     EXPECT_EQ(reading.end.cause, JournalEndCause::TOP_OUT);
-    EXPECT_EQ(match.server.Output(),
-              OPENING + SENT + SENT + SENT + SENT + SENT + OVER + SENT + OVER + SENT);
+    // The console's lines follow the records they tell of.
+    const std::string console =
+        OPENING + SENT + SENT + SENT + SENT + SENT + OVER + SENT + OVER + SENT;
+    EXPECT_TRUE(match.server.WaitForOutputEnding(console, RECEIVE_LIMIT_MS))
+        << match.server.Output();
 }
 
 TEST(ServerJournal, ALeaveThatDecidesTheMatchIsItsEnd) {
@@ -264,6 +286,8 @@ TEST(ServerJournal, AFolderThatCannotBeWrittenIsSaidOnceAndTheMatchGoesOn) {
     EXPECT_TRUE(SameRecord(match.received[1].back(), a1));
     EXPECT_TRUE(SameRecord(match.received[0].back(), b1));
 
+    // The console's lines follow the records they tell of: one per relay.
+    ASSERT_TRUE(AwaitLines(match.server, SENT, match.received[0].size())) << match.server.Output();
     std::string output = match.server.Output();
     const std::size_t told = output.find(failure);
     ASSERT_NE(told, std::string::npos) << output;
