@@ -73,8 +73,8 @@ void JournalWriter::Post(Item item) {
         if (queue.size() >= queueLimit && item.kind != ItemKind::BEGIN) {
             // The frames after a missing one could not be decoded: the rest of the match goes.
             dropping = true;
-            failure = "the match journal fell behind (the disk took too long); the rest of the "
-                      "match is not in it";
+            failure = "the disk fell behind the match; the rest of the match is not in its "
+                      "journal";
             return;
         }
         queue.push_back(std::move(item));
@@ -116,7 +116,7 @@ void JournalWriter::Run() {
             file.flush();
             fileOk = file.good();
             if (!fileOk) {
-                Fail("the match journal could not be written to");
+                Fail("writing to " + CurrentPath().string() + " failed");
             }
         }
         hold.lock();
@@ -162,7 +162,7 @@ void JournalWriter::OpenFile(const Item& item) {
     std::error_code error;
     std::filesystem::create_directories(item.folder, error);
     if (!std::filesystem::is_directory(item.folder, error)) {
-        Fail("the match journal cannot be written: " + item.folder.string() + " is no folder");
+        Fail("it is not a folder, and none can be made there");
         return;
     }
     std::filesystem::path path;
@@ -177,7 +177,7 @@ void JournalWriter::OpenFile(const Item& item) {
         file.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
     }
     if (path.empty() || !file.is_open()) {
-        Fail("the match journal cannot be written: no file can be made in " + item.folder.string());
+        Fail("no file can be made in it");
         return;
     }
     fileOk = true;
@@ -197,7 +197,7 @@ void JournalWriter::Emit() {
                static_cast<std::streamsize>(bytes.size()));
     if (!file.good()) {
         fileOk = false;
-        Fail("the match journal could not be written to");
+        Fail("writing to " + CurrentPath().string() + " failed");
     }
 }
 

@@ -270,9 +270,8 @@ TEST(ServerJournal, AFolderThatCannotBeWrittenIsSaidOnceAndTheMatchGoesOn) {
     ASSERT_NO_FATAL_FAILURE(match.Open());
     const ZoneInfo a1 = MakePatternRecord(31);
     const ZoneInfo b1 = MakePatternRecord(41);
-    const std::string failure = "No match journal in " + notAFolder +
-                                ": the match journal cannot be written: " + notAFolder +
-                                " is no folder.\n";
+    const std::string failure =
+        "No match journal in " + notAFolder + ": it is not a folder, and none can be made there.\n";
     ASSERT_NO_FATAL_FAILURE(match.Send(0, a1));
     ASSERT_NO_FATAL_FAILURE(match.Send(1, b1));
     // The writer fails on its own thread; the relay tells it at its next relay. A few more

@@ -105,7 +105,7 @@ TEST(JournalWriter, AFolderThatCannotBeMadeIsToldOnceAndTheNextBeginWorks) {
     writer.Flush();
     const std::optional<std::string> failure = writer.TakeFailure();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, "the match journal cannot be written: " + file + " is no folder");
+    EXPECT_EQ(*failure, "it is not a folder, and none can be made there");
     EXPECT_EQ(writer.TakeFailure(), std::nullopt);
     EXPECT_TRUE(writer.CurrentPath().empty());
 
@@ -125,8 +125,8 @@ TEST(JournalWriter, AFullQueueDropsTheRestOfTheMatchAndSaysSo) {
     writer.Flush();
     const std::optional<std::string> failure = writer.TakeFailure();
     ASSERT_TRUE(failure.has_value());
-    EXPECT_EQ(*failure, "the match journal fell behind (the disk took too long); the rest of the "
-                        "match is not in it");
+    EXPECT_EQ(*failure, "the disk fell behind the match; the rest of the match is not in its "
+                        "journal");
     const JournalReading reading = ReadJournalFile(scratch.Path() / "match-d.twj");
     EXPECT_EQ(reading.status, JournalStatus::NO_END);
     EXPECT_TRUE(reading.frames.empty());
