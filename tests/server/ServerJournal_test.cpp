@@ -1,13 +1,15 @@
 // The built server program with --journal, in the test's own network namespace, with two players
 // on real connections to 127.0.0.1: the journal of a match holds the records the players were
 // sent, in the order they were sent, and its end; a folder that cannot be written is said once on
-// the console, and the match is relayed as without a journal.
+// the console, and the match is relayed as without a journal. The same cases run against the
+// Windows server.exe under wine, which the environment names (tests/support/ServerUnderTest.h).
 
 #include "shared/MessageIo.h"
 #include "shared/journal/JournalFormat.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PlayerExpectations.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ServerUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +24,25 @@
 namespace {
 
 constexpr int RECEIVE_LIMIT_MS = 2000;
-constexpr int START_LIMIT_MS = 5000;
 constexpr int JOURNAL_LIMIT_MS = 5000;
 
-const std::string OPENING =
-    "Server is started.\nPlayer 1 is Connected\nPlayer 2 is Connected\nGame Start!\n";
-const std::string SENT = "Send zone infomation to player.\n";
-const std::string OVER = "Game is over!Press any key to continue . . . \n";
+const ServerUnderTest& Server() {
+    static const ServerUnderTest SERVER = ServerFromEnvironment(GAME_SERVER_PROGRAM);
+    return SERVER;
+}
+
+const std::string OPENING = Server().Line("Server is started.") +
+                            Server().Line("Player 1 is Connected") +
+                            Server().Line("Player 2 is Connected") + Server().Line("Game Start!");
+const std::string SENT = Server().Line("Send zone infomation to player.");
+const std::string OVER = "Game is over!" + Server().pausePrompt;
 
 // Two players of a match on the server program, each keeping every record it is sent.
 class JournalMatch {
   public:
     JournalMatch(std::uint16_t serverPort, const std::filesystem::path& journalFolder)
-        : server({GAME_SERVER_PROGRAM, "--port", std::to_string(serverPort), "--journal",
-                  journalFolder.string()}),
+        : server(Server().With(
+              {"--port", std::to_string(serverPort), "--journal", journalFolder.string()})),
           port(serverPort) {}
     ~JournalMatch() {
         NetClose(players[0]);
@@ -46,15 +53,17 @@ class JournalMatch {
 
     void Open() {
         ASSERT_TRUE(server.Started());
-        ASSERT_TRUE(server.WaitForOutputEnding("Server is started.\n", START_LIMIT_MS))
+        ASSERT_TRUE(
+            server.WaitForOutputEnding(Server().Line("Server is started."), Server().startLimitMs))
             << server.Output();
         players[0] = ConnectPlayer(port, RECEIVE_LIMIT_MS);
-        ASSERT_TRUE(server.WaitForOutputEnding("Player 1 is Connected\n", RECEIVE_LIMIT_MS))
+        ASSERT_TRUE(server.WaitForOutputEnding(Server().Line("Player 1 is Connected"),
+                                               RECEIVE_LIMIT_MS))
             << server.Output();
         players[1] = ConnectPlayer(port, RECEIVE_LIMIT_MS);
         ExpectStartWord(players[0], RECEIVE_LIMIT_MS);
         ExpectStartWord(players[1], RECEIVE_LIMIT_MS);
-        ASSERT_TRUE(server.WaitForOutputHolding("Game Start!\n", RECEIVE_LIMIT_MS))
+        ASSERT_TRUE(server.WaitForOutputHolding(Server().Line("Game Start!"), RECEIVE_LIMIT_MS))
             << server.Output();
     }
 
@@ -270,8 +279,8 @@ TEST(ServerJournal, AFolderThatCannotBeWrittenIsSaidOnceAndTheMatchGoesOn) {
     ASSERT_NO_FATAL_FAILURE(match.Open());
     const ZoneInfo a1 = MakePatternRecord(31);
     const ZoneInfo b1 = MakePatternRecord(41);
-    const std::string failure =
-        "No match journal in " + notAFolder + ": it is not a folder, and none can be made there.\n";
+    const std::string failure = Server().Line("No match journal in " + notAFolder +
+                                              ": it is not a folder, and none can be made there.");
     ASSERT_NO_FATAL_FAILURE(match.Send(0, a1));
     ASSERT_NO_FATAL_FAILURE(match.Send(1, b1));
     // The writer fails on its own thread; the relay tells it at its next relay. A few more
