@@ -53,8 +53,9 @@ class JournalWriter {
 
     // The reason, in a few words that follow the folder's name ("DIR: reason"), that the journal
     // begun last could not be written (the folder or its file cannot be made, a write failed, or
-    // the queue was full so that the rest of the match was dropped), once: a second call gives nothing until another failure. A journal that failed stays as far
-    // as it was written, and the writer takes the next Begin afresh.
+    // the queue was full so that the rest of the match was dropped), once: a second call gives
+    // nothing until another failure. A journal that failed stays as far as it was written, and
+    // the writer takes the next Begin afresh.
     std::optional<std::string> TakeFailure();
 
     // Blocks until every item queued before the call has been written and flushed.

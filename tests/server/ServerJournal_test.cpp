@@ -57,8 +57,8 @@ class JournalMatch {
             server.WaitForOutputEnding(Server().Line("Server is started."), Server().startLimitMs))
             << server.Output();
         players[0] = ConnectPlayer(port, RECEIVE_LIMIT_MS);
-        ASSERT_TRUE(server.WaitForOutputEnding(Server().Line("Player 1 is Connected"),
-                                               RECEIVE_LIMIT_MS))
+        ASSERT_TRUE(
+            server.WaitForOutputEnding(Server().Line("Player 1 is Connected"), RECEIVE_LIMIT_MS))
             << server.Output();
         players[1] = ConnectPlayer(port, RECEIVE_LIMIT_MS);
         ExpectStartWord(players[0], RECEIVE_LIMIT_MS);
