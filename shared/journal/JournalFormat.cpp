@@ -408,6 +408,32 @@ JournalReading ReadJournal(std::span<const std::uint8_t> bytes) {
     return reading;
 }
 
+MatchInfo JournalRecordsAfter(const std::vector<JournalFrame>& frames, std::size_t frameCount) {
+    MatchInfo records{{JournalBaseRecord(), JournalBaseRecord()}};
+    bool seen[2] = {false, false};
+    // Backwards from the last frame played, to the newest frame of each player.
+    for (std::size_t index = std::min(frameCount, frames.size()); index > 0; --index) {
+        const JournalFrame& frame = frames[index - 1];
+        const auto player = static_cast<std::size_t>(frame.player);
+        if (player < 2 && !seen[player]) {
+            records.records[player] = frame.record;
+            seen[player] = true;
+        }
+        if (seen[0] && seen[1]) {
+            break;
+        }
+    }
+    return records;
+}
+
+std::size_t JournalFramesBy(const std::vector<JournalFrame>& frames,
+                            std::chrono::milliseconds time) {
+    const auto after = std::upper_bound(
+        frames.begin(), frames.end(), time,
+        [](std::chrono::milliseconds at, const JournalFrame& frame) { return at < frame.time; });
+    return static_cast<std::size_t>(after - frames.begin());
+}
+
 JournalReading ReadJournalFile(const std::filesystem::path& path) {
     JournalReading unreadable;
     unreadable.status = JournalStatus::UNREADABLE;

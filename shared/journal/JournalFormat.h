@@ -160,6 +160,15 @@ struct JournalReading {
 
 JournalReading ReadJournal(std::span<const std::uint8_t> bytes);
 
+// Both records as they stood after the first `frameCount` frames (all of them when it is larger):
+// what a replay shows once it has played, or been sought, that far. Before the first frame both
+// are JournalBaseRecord.
+MatchInfo JournalRecordsAfter(const std::vector<JournalFrame>& frames, std::size_t frameCount);
+
+// How many frames have been played by `time` from the start: those whose time is not after it.
+std::size_t JournalFramesBy(const std::vector<JournalFrame>& frames,
+                            std::chrono::milliseconds time);
+
 // A file larger than this is no journal (a ten-minute match takes a few hundred kilobytes); it is
 // refused before anything is read into memory.
 constexpr std::uintmax_t JOURNAL_FILE_LIMIT_BYTES = std::uintmax_t{256} << 20;

@@ -331,3 +331,28 @@ TEST(JournalReader, AFileThatIsNotThereIsUnreadableWithItsName) {
         << reading.reason;
     EXPECT_TRUE(reading.frames.empty());
 }
+
+TEST(JournalSeek, TheRecordsAfterSomeFramesAndTheFramesByATime) {
+    const Sample sample = MakeSample();
+    const JournalReading reading = ReadJournal(sample.bytes);
+    ASSERT_EQ(reading.frames.size(), 4u);
+    // Frames at 500 (player 1), 500 (player 2), 1250 (player 1), 70000 ms (player 2).
+    EXPECT_EQ(JournalFramesBy(reading.frames, milliseconds(0)), 0u);
+    EXPECT_EQ(JournalFramesBy(reading.frames, milliseconds(499)), 0u);
+    EXPECT_EQ(JournalFramesBy(reading.frames, milliseconds(500)), 2u);
+    EXPECT_EQ(JournalFramesBy(reading.frames, milliseconds(69999)), 3u);
+    EXPECT_EQ(JournalFramesBy(reading.frames, milliseconds(600000)), 4u);
+
+    const MatchInfo before = JournalRecordsAfter(reading.frames, 0);
+    EXPECT_TRUE(SameRecord(before.records[0], JournalBaseRecord()));
+    EXPECT_TRUE(SameRecord(before.records[1], JournalBaseRecord()));
+    const MatchInfo afterOne = JournalRecordsAfter(reading.frames, 1);
+    EXPECT_TRUE(SameRecord(afterOne.records[0], sample.frames[0].record));
+    EXPECT_TRUE(SameRecord(afterOne.records[1], JournalBaseRecord()));
+    const MatchInfo afterThree = JournalRecordsAfter(reading.frames, 3);
+    EXPECT_TRUE(SameRecord(afterThree.records[0], sample.frames[2].record));
+    EXPECT_TRUE(SameRecord(afterThree.records[1], sample.frames[1].record));
+    const MatchInfo all = JournalRecordsAfter(reading.frames, 99);
+    EXPECT_TRUE(SameRecord(all.records[0], sample.frames[2].record));
+    EXPECT_TRUE(SameRecord(all.records[1], sample.frames[3].record));
+}
