@@ -1,6 +1,7 @@
 #include "bot/BotMatch.h"
 
 #include "bot/BotEngine.h"
+#include "bot/BotJournal.h"
 #include "bot/BotPlayer.h"
 #include "bot/Strength.h"
 #include "client/match/MatchRecords.h"
@@ -12,6 +13,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -105,15 +107,22 @@ std::uint32_t RunSeed(Clock& clock) {
     return static_cast<std::uint32_t>(ticks) ^ static_cast<std::uint32_t>(ticks >> 32);
 }
 
+// `journal`, when not null, is told of the start and of every cycle's records.
 void Play(const BotOptions& options, Clock& clock, Socket socket, Match& match,
-          bool startWordPending) {
+          bool startWordPending, BotJournal* journal) {
     BotPlayer player(SlipChance(options.level), options.seed ? *options.seed : RunSeed(clock));
     BotEngine engine(match, player, options.movesPerSecond, clock);
     NetworkLink link = MakeNetworkLink(socket, match, startWordPending);
     link.lock = nullptr;
     engine.Start();
+    if (journal != nullptr) {
+        journal->Begin(clock.Now());
+    }
     std::optional<Clock::TimePoint> decidedAt;
     while (ExchangeRecords(link)) {
+        if (journal != nullptr) {
+            journal->AfterCycle(clock.Now(), link);
+        }
         clock.Sleep(std::chrono::milliseconds(BOT_CYCLE_MS));
         engine.RunCycle();
         const Clock::TimePoint now = clock.Now();
@@ -150,7 +159,14 @@ int RunBotMatch(const BotOptions& options, Clock& clock,
     bool startWordPending = false;
     const Opening opening = TakeOpeningOfMatch(socket, match, clock, startWordPending, say);
     if (opening == Opening::STARTED) {
-        Play(options, clock, socket, match, startWordPending);
+        std::unique_ptr<BotJournal> journal;
+        if (options.journalFolder) {
+            journal = std::make_unique<BotJournal>(*options.journalFolder, complain);
+        }
+        Play(options, clock, socket, match, startWordPending, journal.get());
+        if (journal) {
+            journal->Finish(clock.Now(), LoadOwnResult(match.sharedMatch));
+        }
     }
     NetClose(socket);
     NetCleanup();

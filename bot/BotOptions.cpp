@@ -42,6 +42,10 @@ bool TakeValue(std::string_view name, std::string_view value, BotOptions& option
         options.server = std::string(value);
         return !value.empty();
     }
+    if (name == "--journal") {
+        options.journalFolder = std::string(value);
+        return !value.empty();
+    }
     if (name == "--level") {
         return ParseNumber(value, options.level) && options.level >= 1 && options.level <= 10;
     }
@@ -66,7 +70,7 @@ bool ParseBotOptions(int argc, const char* const* argv, BotOptions& options, std
             continue;
         }
         if (name != "--server" && name != "--level" && name != "--moves-per-second" &&
-            name != "--seed") {
+            name != "--seed" && name != "--journal") {
             error = "unknown option " + std::string(name);
             return false;
         }

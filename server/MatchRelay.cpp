@@ -58,6 +58,9 @@ void MatchRelay::WaitForPlayers() {
     players[0].lastHeard = started;
     players[1].lastHeard = started;
     console.write(GAME_START_TEXT);
+    if (settings.recorder != nullptr) {
+        settings.recorder->MatchBegun(started);
+    }
 }
 
 void MatchRelay::Listen() {
@@ -340,7 +343,7 @@ bool MatchRelay::TakeOneRecord() {
 }
 
 void MatchRelay::RelayRecords() {
-    leaveUnrelayed = false;
+    const bool leaveDecided = std::exchange(leaveUnrelayed, false);
     if (ApplyServerRules(relayMatch)) {
         matchOver = true;
     }
@@ -353,6 +356,9 @@ void MatchRelay::RelayRecords() {
         if (players[index].socket.IsValid()) {
             players[index].outbox.Flush(players[index].socket, now);
         }
+    }
+    if (settings.recorder != nullptr) {
+        settings.recorder->Relayed(now, relayMatch, leaveDecided);
     }
     if (matchOver && settings.pauseWhenOver) {
         console.write(GAME_OVER_TEXT);

@@ -12,6 +12,7 @@
 #include "platform/Socket.h"
 #include "server/LanResponder.h"
 #include "server/RecordOutbox.h"
+#include "server/RelayRecorder.h"
 #include "shared/Clock.h"
 #include "shared/RecordStream.h"
 #include "shared/ZoneInfo.h"
@@ -65,6 +66,9 @@ struct RelaySettings {
     // it waits on that port with its players' sockets. When the port cannot be bound the console
     // says so once and the relay goes on as without one.
     std::uint16_t lanPort = 0;
+    // Told of the start of each match and of every relay (a journal), when not null; it must
+    // outlive the relay.
+    RelayRecorder* recorder = nullptr;
 };
 
 // How often a relay that answers on the LAN looks at its listen queue while it waits for players.

@@ -24,6 +24,14 @@ bool TakeValue(std::string_view name, std::string_view value, ServerOptions& opt
         }
         return true;
     }
+    if (name == "--journal") {
+        if (value.empty()) {
+            error = "bad value for --journal: an empty folder name";
+            return false;
+        }
+        options.journalFolder = std::string(value);
+        return true;
+    }
     if (!ParseCount(value, options.matches)) {
         error = "bad value for --matches: " + std::string(value) + " (0 or more)";
         return false;
@@ -37,7 +45,7 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
                         std::string& error) {
     for (int index = 1; index < argc; ++index) {
         const std::string_view name = argv[index];
-        if (name != "--port" && name != "--matches") {
+        if (name != "--port" && name != "--matches" && name != "--journal") {
             error = "unknown option " + std::string(name);
             return false;
         }

@@ -1,7 +1,7 @@
 #pragma once
 // The server's command line.
 //
-//   server [--port N] [--matches N]
+//   server [--port N] [--matches N] [--journal DIR]
 //
 // Without options the server listens on MATCH_PORT and hosts one match. Each server on a machine
 // needs a port of its own, so several matches at once on one machine are several servers with
@@ -17,17 +17,21 @@ struct ServerOptions {
     // Matches hosted one after another; 0: without end. 1 is the server that hosts one match and
     // waits for the operator's key after each relayed record once it is decided.
     int matches = 1;
+    // The folder where each match's journal goes (server/MatchJournal.h); empty: no journals.
+    std::string journalFolder;
 };
 
 constexpr const char* SERVER_USAGE =
-    "usage: server [--port N] [--matches N]\n"
+    "usage: server [--port N] [--matches N] [--journal DIR]\n"
     "  --port N      listen on TCP port N, 1 to 65535 (default 3003)\n"
     "  --matches N   host N matches one after another, 0 without end (default 1); each match\n"
-    "                ends once both players have left, and the next two players are taken\n";
+    "                ends once both players have left, and the next two players are taken\n"
+    "  --journal DIR write each match to a journal file of its own in folder DIR (made if\n"
+    "                missing), from its start to its decision\n";
 
 // Reads the arguments after the program name. False on an unknown option, a missing value, a
-// port that is not a number from 1 to 65535 or a count of matches that is not a number from 0;
-// `error` then says which.
+// port that is not a number from 1 to 65535, an empty journal folder or a count of matches that is
+// not a number from 0; `error` then says which.
 bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& options,
                         std::string& error);
 

@@ -1,14 +1,16 @@
 // The match server: hosts one match between two clients on its port (MATCH_PORT, or --port) and
 // relays their records until the operator closes it; it ends on its own only when a wait for data
 // fails, with status 1. With --matches it hosts match after match (server/MatchHost.h) and ends
-// with status 0 after the last one.
+// with status 0 after the last one. With --journal each match is also written to a journal file.
 
 #include "platform/Console.h"
 #include "server/MatchHost.h"
+#include "server/MatchJournal.h"
 #include "server/MatchRelay.h"
 #include "server/ServerOptions.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
     // The UDP port follows the TCP port: a server on another port answers there, where clients
     // that look for a server (on LAN_QUERY_PORT) do not ask, so it is found by its address only.
     settings.lanPort = options.port;
+    std::unique_ptr<MatchJournal> journal;
+    if (!options.journalFolder.empty()) {
+        journal = std::make_unique<MatchJournal>(options.journalFolder, options.port, ConsoleWrite);
+        settings.recorder = journal.get();
+    }
     MatchRelay relay(settings, console, RealClock());
     if (HostsSeveralMatches(options)) {
         return HostMatches(relay, options.matches);

@@ -68,7 +68,9 @@ NetworkCycleResult RunNetworkCycle(NetworkLink& link) {
         link.serverClosed = true;
     }
     if (link.incoming.HasRecord()) {
-        StoreOpponentRecord(link, link.incoming.Take());
+        link.lastApplied = link.incoming.Take();
+        ++link.recordsApplied;
+        StoreOpponentRecord(link, link.lastApplied);
     }
     return NetworkCycleResult::GOING_ON;
 }

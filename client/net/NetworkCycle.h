@@ -35,6 +35,9 @@ struct NetworkLink {
     // stand before the first record and are dropped first, so that records stay aligned.
     RecordStream incoming{RecordKeeping::NEWEST};
     bool serverClosed = false; // the server has closed its end: no more records will come
+    // The record applied last, as taken in (for the bot's journal), and how many have been.
+    ZoneInfo lastApplied{};
+    long recordsApplied = 0;
 };
 
 enum class NetworkCycleResult {

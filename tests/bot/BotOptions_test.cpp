@@ -75,3 +75,17 @@ INSTANTIATE_TEST_SUITE_P(Bad, BotOptionsRefuse,
                          });
 
 } // namespace
+
+TEST(BotOptions, TakesAJournalFolderAndRefusesAnEmptyOne) {
+    BotOptions options;
+    std::string error;
+    ASSERT_TRUE(Parse({"--journal", "practice/matches"}, options, error)) << error;
+    EXPECT_EQ(options.journalFolder, "practice/matches");
+    BotOptions none;
+    ASSERT_TRUE(Parse({}, none, error));
+    EXPECT_FALSE(none.journalFolder.has_value());
+    EXPECT_FALSE(Parse({"--journal", ""}, options, error));
+    EXPECT_EQ(error, "bad value for --journal: ");
+    EXPECT_FALSE(Parse({"--journal"}, options, error));
+    EXPECT_EQ(error, "--journal needs a value");
+}

@@ -74,3 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadCase>& param) { return param.param.name; });
 
 } // namespace
+
+TEST(ServerOptions, TakesAJournalFolderAndRefusesAnEmptyOne) {
+    ServerOptions options;
+    std::string error;
+    EXPECT_EQ(options.journalFolder, "");
+    ASSERT_TRUE(Parse({"--journal", "/var/lib/matches", "--matches", "0"}, options, error))
+        << error;
+    EXPECT_EQ(options.journalFolder, "/var/lib/matches");
+    EXPECT_EQ(options.matches, 0);
+    EXPECT_FALSE(Parse({"--journal", ""}, options, error));
+    EXPECT_EQ(error, "bad value for --journal: an empty folder name");
+    EXPECT_FALSE(Parse({"--journal"}, options, error));
+    EXPECT_EQ(error, "--journal needs a value");
+}
