@@ -89,6 +89,7 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     if (status >= 0) {
         return status;
     }
+    run.words.waitingForOpponent = startWordPending;
     run.link = MakeNetworkLink(run.link.serverSocket, match, startWordPending);
     StartNetworkThread(run.network, run.link, clock);
     FrameLoop loop;
