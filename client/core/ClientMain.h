@@ -16,7 +16,9 @@ struct ClientRun;
 // connection could not be made, the wait for the start word failed, or the new run could not be
 // started. A window that cannot be made is reported on standard output as "cannot create the
 // window: " and the window system's reason. Once the connection is made, every end of the run
-// releases its input, connection and device (the shutdown) before it returns. startWordWait is
+// releases its input, connection and device (the shutdown) before it returns; a window closed
+// during an undecided match first sends the own stack without its falling piece as the last well
+// (client/match/LeavingWell.h). startWordWait is
 // START_WORD_WAIT in the program; tests shorten it.
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);
 
