@@ -9,6 +9,9 @@ Xvfb (or client.exe's under wine), with the real server on 127.0.0.1 and a scrip
 3. The scripted player says it has won (result 1): "YOU LOSE" and the same words under it.
 4. The scripted player sends a well of three rows and then resets its connection mid-match: "YOU
    WIN!" with "Opponent has left." beside the banners, and the same words under them.
+5. Two clients: player 1 drops its first piece until the next one has spawned into the top row, and
+   its window is closed at once. Player 2 must show "Opponent has left." beside "YOU WIN!" all the
+   same, and player 1 must end with status 0.
 
 Each glyph must be, pixel for pixel, its cell of the client's image/font.bmp at the place of its
 line: centred on the middle of the strip between the wells, the lines' top edges at window rows 204
@@ -19,7 +22,7 @@ Usage: result_words_test.py --bin DIR [--client CMD --dir DIR] [--start-seconds 
                             [--own-wine-prefix] [--shots DIR]
   DIR holds server, client, Config.txt and image/. CMD runs the client (for example "wine
   /path/client.exe"), from --dir. --own-wine-prefix gives a client under wine a wine prefix of its
-  own. --shots DIR keeps the last screenshot of each decided case there (CASE.png); the picture of
+  own (one for each of the two clients of case 5). --shots DIR keeps the last screenshot of each decided case there (CASE.png); the picture of
   docs/playing.md is the leave's. Every wait is bounded; a failure says what was read and prints
   what each program printed.
 """
@@ -29,8 +32,8 @@ import time
 
 from harness import (EMPTY, LOST, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, PLAYING,
                      WON, Client, Failure, Programs, Server, WinePrefix, Xvfb, banner, check,
-                     filled, opponent_grid, pack_record, read_centred_lines, runs_under_wine,
-                     sheet_masks, wait_until)
+                     filled, opponent_grid, own_grid, pack_record, read_centred_lines,
+                     runs_under_wine, sheet_masks, wait_until)
 from harness.entry import absolute_folder, test_main
 from harness.peer import ScriptedPeer
 
@@ -129,6 +132,47 @@ def run_case(args, case, masks, prefix):
           % (name, own, other, beside, WAY_ON))
 
 
+def drop_until_spawned_at_the_top(client, seconds):
+    """Presses Down on the client one press at a time until a piece stands in the top row of its
+    own well: the second piece, which spawns there once the first has locked (the first starts
+    lower)."""
+    client.focus()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        grid = own_grid(client.screenshot())
+        if any(cell is not None for cell in grid[0]):
+            return len(filled(grid))
+        check(client.process.poll() is None, client.ended_early())
+        client.press("Down")
+    raise Failure("%s: no piece spawned into the top row within %d s" % (client.name, seconds))
+
+
+def closed_after_spawn(args, masks, prefixes):
+    name = "closed-after-spawn"
+    with Programs() as programs:
+        xvfbs = [programs.add(Xvfb()), programs.add(Xvfb())]
+        server = programs.add(Server(args.bin))
+        server.wait_for("Server is started.\n", args.start_seconds)
+        leaver = programs.add(Client("leaver", args.client, args.dir, NATIVE_AREA, xvfbs[0],
+                                     args.log_dir, prefixes[0]))
+        server.wait_for("Player 1 is Connected\n", args.start_seconds)
+        stayer = programs.add(Client("stayer", args.client, args.dir, NATIVE_AREA, xvfbs[1],
+                                     args.log_dir, prefixes[1]))
+        args.logs += ["leaver", "stayer"]
+        server.wait_for("Game Start!\n", args.start_seconds)
+        leaver.find_window(args.start_seconds)
+        stayer.find_window(args.start_seconds)
+        cells = drop_until_spawned_at_the_top(leaver, 60)
+        leaver.close()
+        expect_decided(stayer, masks, "winner", "loser", LEFT, args.shots, name)
+        status = leaver.wait_exit(60)
+        check(status == 0, "the leaver ended with status %s after its window was closed" % status)
+        status = stayer.close_and_wait(60)
+        check(status == 0, "the stayer ended with status %s after its window was closed" % status)
+    print("%s: player 1 left with %d cells in its well, a piece in the top row; player 2 shows "
+          "winner and %r beside the banners" % (name, cells, LEFT))
+
+
 def options(parser):
     parser.add_argument("--client", type=shlex.split)
     parser.add_argument("--dir", type=absolute_folder)
@@ -141,15 +185,17 @@ def run(args):
     args.client = args.client or [os.path.join(args.bin, "client")]
     args.dir = args.dir or args.bin
     masks = sheet_masks(os.path.join(args.dir, "image", "font.bmp"))
-    prefix = None
+    prefixes = [None, None]
     if args.own_wine_prefix and runs_under_wine(args.client):
-        prefix = WinePrefix(os.path.join(args.log_dir, "wine-client"))
+        prefixes = [WinePrefix(os.path.join(args.log_dir, "wine-client%d" % n)) for n in (1, 2)]
     try:
         for case in CASES:
-            run_case(args, case, masks, prefix)
+            run_case(args, case, masks, prefixes[0])
+        closed_after_spawn(args, masks, prefixes)
     finally:
-        if prefix:
-            prefix.stop()
+        for prefix in prefixes:
+            if prefix:
+                prefix.stop()
     print("PASS")
 
 
