@@ -20,4 +20,5 @@ constexpr std::chrono::milliseconds LEAVING_WELL_WAIT{200};
 // in pauses of 1 ms on `clock`, at most `wait` and at most as many pauses as `wait` has
 // milliseconds. True once the well has gone out; false when the match is decided (nothing is
 // done) or the thread did not take it in time.
-bool SendLeavingWell(Match& match, Clock& clock, std::chrono::milliseconds wait = LEAVING_WELL_WAIT);
+bool SendLeavingWell(Match& match, Clock& clock,
+                     std::chrono::milliseconds wait = LEAVING_WELL_WAIT);

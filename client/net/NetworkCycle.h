@@ -54,8 +54,9 @@ NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending);
 // One cycle: take and send the own record if changed, then take in what has arrived and apply the
 // newest whole record, if any. A start word that completes in this cycle after the match began
 // without it sets notes->lateStartCame; a record that tells that the opponent left
-// (TellsOpponentLeft) sets notes->opponentLeft. Holds link.lock only to copy, never across a socket call. A closed
-// connection is no failure here: it sets serverClosed, and the cycles go on until a send fails.
+// (TellsOpponentLeft) sets notes->opponentLeft. Holds link.lock only to copy, never across a socket
+// call. A closed connection is no failure here: it sets serverClosed, and the cycles go on until a
+// send fails.
 NetworkCycleResult RunNetworkCycle(NetworkLink& link);
 
 // The exit status that ends the client after a cycle's failure.

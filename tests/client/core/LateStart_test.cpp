@@ -80,8 +80,9 @@ class LateStartTest : public ::testing::Test {
     }
 
     static int CellsIn(const std::int32_t (&cells)[WELL_CELLS]) {
-        return static_cast<int>(std::count_if(std::begin(cells), std::end(cells),
-                                              [](std::int32_t cell) { return cell != EMPTY_CELL; }));
+        return static_cast<int>(
+            std::count_if(std::begin(cells), std::end(cells),
+                          [](std::int32_t cell) { return cell != EMPTY_CELL; }));
     }
 
     ManualClock clock{ManualClock::Sleeps::KEEP_TIME};

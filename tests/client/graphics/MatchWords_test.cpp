@@ -147,10 +147,10 @@ TEST_F(MatchWordsFrame, ADecidedFrameDrawsTheWayOnAfterTheBanners) {
     EXPECT_TRUE(glyphs.afterBanners);
     // 'E' (cell 37: column 5 of row 2) at the left edge of the 11 cells centred on 400, the
     // line's bottom at 252, half a unit off for the pixel centres.
-    EXPECT_TRUE(SameCall(glyphs.draws[0],
-                         ExpectDraw({311.5F, 252.5F, 0, 0.3125F, 0.375F, 327.5F, 252.5F, 0, 0.375F,
-                                     0.375F, 311.5F, 284.5F, 0, 0.3125F, 0.25F, 327.5F, 284.5F, 0,
-                                     0.375F, 0.25F})));
+    EXPECT_TRUE(SameCall(
+        glyphs.draws[0],
+        ExpectDraw({311.5F, 252.5F, 0, 0.3125F, 0.375F, 327.5F, 252.5F, 0, 0.375F, 0.375F,
+                    311.5F, 284.5F, 0, 0.3125F, 0.25F,  327.5F, 284.5F, 0, 0.375F, 0.25F})));
 }
 
 TEST_F(MatchWordsFrame, WithoutTheGlyphSheetADecidedFrameIsTheFrameWithoutWords) {

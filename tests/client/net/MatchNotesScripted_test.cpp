@@ -95,8 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         LeaveCase{"LossWithAnEmptyTopRowIsALeave", ZONE_PLAYING, ZONE_LOST, -1, true, ZONE_WON},
         LeaveCase{"LossWithABlockBelowTheTopRowIsALeave", ZONE_PLAYING, ZONE_LOST, 189, true,
                   ZONE_WON},
-        LeaveCase{"LossWithABlockAtTheTopRowsLeftEndIsATopOut", ZONE_PLAYING, ZONE_LOST, 190,
-                  false, ZONE_WON},
+        LeaveCase{"LossWithABlockAtTheTopRowsLeftEndIsATopOut", ZONE_PLAYING, ZONE_LOST, 190, false,
+                  ZONE_WON},
         LeaveCase{"LossWithABlockAtTheTopRowsRightEndIsATopOut", ZONE_PLAYING, ZONE_LOST, 199,
                   false, ZONE_WON},
         LeaveCase{"ALossAfterTheOwnLossIsNoLeave", ZONE_LOST, ZONE_LOST, -1, false, ZONE_WON},
@@ -107,9 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The bot's link, and any made by hand without notes, only plays the records.
 TEST_F(NotedByTheCycle, ALinkWithoutNotesAppliesTheRecordsAlone) {
-    Start({Bytes({0x00, 0x00, 0x00, 0x00}),
-           Bytes(RecordBytes({MakeEmptyZoneInfo(0, 1, ZONE_LOST)}))},
-          true);
+    Start(
+        {Bytes({0x00, 0x00, 0x00, 0x00}), Bytes(RecordBytes({MakeEmptyZoneInfo(0, 1, ZONE_LOST)}))},
+        true);
     link.notes = nullptr;
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
     ASSERT_EQ(RunNetworkCycle(link), NetworkCycleResult::GOING_ON);
