@@ -157,7 +157,7 @@ TEST_F(MatchWordsFrame, WithoutTheGlyphSheetADecidedFrameIsTheFrameWithoutWords)
     device.textures.erase("font");
     viewMatch.records[0].result = ZONE_WON;
     RenderFrame(device, frameClock, viewMatch, MatchWords{false, true});
-    const std::vector<GfxCall> withoutSheet = FakeGfxCalls();
+    std::vector<GfxCall> withoutSheet = FakeGfxCalls(); // a copy: the calls are cleared next
     FakeGfxClearCalls();
     device.worldMatrix = IdentityMatrix(); // as the first frame found it
     RenderFrame(device, frameClock, viewMatch, MatchWords{});
