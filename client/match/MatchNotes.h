@@ -22,6 +22,8 @@ struct MatchNotes {
 // it (docs/protocol.md): the record says ZONE_LOST, the own result was still ZONE_PLAYING, and the
 // well has no block in its top row. A player who tops out always has a locked block there, and the
 // well it sends with its loss shows it (a lock that clears rows never tops out); a player who left
-// has no locked block there, as it never topped out. A leaver whose falling piece stood in the top
-// row is taken for one who topped out. Pure.
+// has no locked block there, as it never topped out. A client whose window is closed mid-match
+// sends its stack without the falling piece as its last well (LeavingWell.h); only a leaver that
+// ended otherwise (killed, its link cut) while its falling piece stood in the top row is taken for
+// one who topped out. Pure.
 bool TellsOpponentLeft(std::int32_t ownResultBefore, const ZoneInfo& opponentRecord);

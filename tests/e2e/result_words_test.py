@@ -84,7 +84,7 @@ def play_until_shown(player, client, masks):
 
 def expect_decided(client, masks, own, other, beside, shots, name):
     """Waits for the banners and the words of a decided match; the last screenshot is kept in
-    shots when given."""
+    shots when given. The time at which they were seen."""
     seen = []
 
     def shown():
@@ -100,6 +100,7 @@ def expect_decided(client, masks, own, other, beside, shots, name):
                       % (name, seen[1], seen[2], seen[3][0], seen[3][1], own, other, beside, WAY_ON))
     if shots:
         seen[0].save(os.path.join(shots, name + ".png"))
+    return time.monotonic()
 
 
 def run_case(args, case, masks, prefix):
@@ -163,14 +164,20 @@ def closed_after_spawn(args, masks, prefixes):
         leaver.find_window(args.start_seconds)
         stayer.find_window(args.start_seconds)
         cells = drop_until_spawned_at_the_top(leaver, 60)
+        closed = time.monotonic()
         leaver.close()
-        expect_decided(stayer, masks, "winner", "loser", LEFT, args.shots, name)
         status = leaver.wait_exit(60)
+        leaver_took = time.monotonic() - closed
         check(status == 0, "the leaver ended with status %s after its window was closed" % status)
+        shown = expect_decided(stayer, masks, "winner", "loser", LEFT, args.shots, name) - closed
+        closed = time.monotonic()
         status = stayer.close_and_wait(60)
+        stayer_took = time.monotonic() - closed
         check(status == 0, "the stayer ended with status %s after its window was closed" % status)
     print("%s: player 1 left with %d cells in its well, a piece in the top row; player 2 shows "
-          "winner and %r beside the banners" % (name, cells, LEFT))
+          "winner and %r beside the banners, seen %.2f s after the close request; from the close "
+          "request to the end of the program %.2f s for the leaver (undecided), %.2f s for the "
+          "stayer (decided)" % (name, cells, LEFT, shown, leaver_took, stayer_took))
 
 
 def options(parser):
