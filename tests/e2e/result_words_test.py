@@ -9,8 +9,8 @@ Xvfb (or client.exe's under wine), with the real server on 127.0.0.1 and a scrip
 3. The scripted player says it has won (result 1): "YOU LOSE" and the same words under it.
 4. The scripted player sends a well of three rows and then resets its connection mid-match: "YOU
    WIN!" with "Opponent has left." beside the banners, and the same words under them.
-5. Two clients: player 1 drops its first piece until the next one has spawned into the top row, and
-   its window is closed at once. Player 2 must show "Opponent has left." beside "YOU WIN!" all the
+5. Two clients: player 1 drops its pieces until a falling piece stands in the top row (the first,
+   when it is the upright bar, else the next after a lock), and its window is closed at once. Player 2 must show "Opponent has left." beside "YOU WIN!" all the
    same, and player 1 must end with status 0.
 
 Each glyph must be, pixel for pixel, its cell of the client's image/font.bmp at the place of its
@@ -134,9 +134,9 @@ def run_case(args, case, masks, prefix):
 
 
 def drop_until_spawned_at_the_top(client, seconds):
-    """Presses Down on the client one press at a time until a piece stands in the top row of its
-    own well: the second piece, which spawns there once the first has locked (the first starts
-    lower)."""
+    """Presses Down on the client one press at a time until a falling piece stands in the top row
+    of its own well: the upright bar as the first piece, or the next piece, which spawns there
+    once the first has locked. The number of cells the well then shows."""
     client.focus()
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
