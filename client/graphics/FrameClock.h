@@ -28,7 +28,7 @@ struct FrameClock {
 
 // Uses `clock` from now on, reads it into lastFrameTime and sets elapsedSeconds to 0: the start
 // banner's four seconds count from this call. startBannerShown is left as it is, so that a banner
-// once gone never comes back.
+// once gone comes back only through RestartStartBanner.
 void SetFrameClock(FrameClock& frame, Clock& clock);
 
 // The match starts anew (a start word that came after the player had gone on alone): the start
