@@ -9,6 +9,7 @@
 #include "client/graphics/Scene.h"
 #include "client/input/Controls.h"
 #include "client/input/InputDevices.h"
+#include "client/match/LeavingWell.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerLink.h"
 #include "client/net/ServerOpening.h"
@@ -89,6 +90,7 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     if (status >= 0) {
         return status;
     }
+    run.words.waitingForOpponent = startWordPending;
     run.link = MakeNetworkLink(run.link.serverSocket, match, startWordPending);
     StartNetworkThread(run.network, run.link, clock);
     FrameLoop loop;
@@ -103,6 +105,7 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     SetFrameClock(run.frameClock, clock);
     while (going && !run.input.playAgainRequested && RunFrame(loop, run, clock)) {
     }
+    SendLeavingWell(match, clock);
     Shutdown(run);
     // The next match is played by a new run: this one's records, threads and devices end with it,
     // and the new run starts from nothing, as one started by hand. It is started once this

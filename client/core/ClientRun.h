@@ -11,6 +11,7 @@
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
+#include "client/graphics/MatchWords.h"
 #include "client/input/InputState.h"
 #include "client/match/Match.h"
 #include "client/net/NetworkCycle.h"
@@ -25,4 +26,5 @@ struct ClientRun {
     InputState input;
     NetworkLink link;      // serverSocket from the connection on; the rest made as the match starts
     NetworkThread network; // started after the handshake on link, stopped first at shutdown
+    MatchWords words;      // what the window says of the match beyond its wells and banners
 };

@@ -1,5 +1,6 @@
 #include "client/core/FrameLoop.h"
 
+#include "client/core/FollowMatchNotes.h"
 #include "client/core/MessagePump.h"
 #include "client/graphics/RenderFrame.h"
 #include "client/input/Controls.h"
@@ -48,11 +49,12 @@ bool RunFrame(FrameLoop& loop, ClientRun& run, Clock& clock) {
     if (PumpOneMessage() == PumpResult::QUIT) {
         return false;
     }
+    FollowMatchNotes(loop, run, clock);
     RunGravity(loop, run.match, clock);
     ComposeOwnWell(loop, run.match);
     PublishWell(loop, run.match);
     PollControls(run.input, run.match);
-    RenderFrame(run.device, run.frameClock, run.match.viewMatch);
+    RenderFrame(run.device, run.frameClock, run.match.viewMatch, run.words);
     clock.Sleep(FRAME_PAUSE);
     return true;
 }

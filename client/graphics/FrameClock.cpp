@@ -13,6 +13,11 @@ void SetFrameClock(FrameClock& frame, Clock& clock) {
     frame.elapsedSeconds = 0.0F;
 }
 
+void RestartStartBanner(FrameClock& frame, Clock& clock) {
+    frame.startBannerShown = true;
+    SetFrameClock(frame, clock);
+}
+
 void UpdateFrameClock(FrameClock& frame) {
     frame.elapsedSeconds += FloatSecondsBetween(frame.lastFrameTime, frame.clock->Now());
     if (frame.startBannerShown && frame.elapsedSeconds >= START_BANNER_SECONDS) {

@@ -21,15 +21,19 @@ struct FrameClock {
     // reads it.
     float elapsedSeconds = 0.0F;
 
-    // True at the run's start; cleared once, in the first frame whose clock update brings
-    // elapsedSeconds to 4.0 or more, and never set again.
+    // True at the run's start; cleared in the first frame whose clock update brings
+    // elapsedSeconds to 4.0 or more. Set again only by RestartStartBanner.
     bool startBannerShown = true;
 };
 
 // Uses `clock` from now on, reads it into lastFrameTime and sets elapsedSeconds to 0: the start
 // banner's four seconds count from this call. startBannerShown is left as it is, so that a banner
-// once gone never comes back.
+// once gone comes back only through RestartStartBanner.
 void SetFrameClock(FrameClock& frame, Clock& clock);
+
+// The match starts anew (a start word that came after the player had gone on alone): the start
+// banner stands again for four seconds from this call, on `clock`.
+void RestartStartBanner(FrameClock& frame, Clock& clock);
 
 // One frame's clock update: adds the seconds since lastFrameTime, rounded to a 32-bit float, to
 // elapsedSeconds; clears startBannerShown at 4.0 seconds or more; then reads the clock again into

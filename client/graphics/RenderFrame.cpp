@@ -86,7 +86,8 @@ void DrawBanners(DeviceState& device, bool startBannerShown, std::int32_t ownRes
 
 } // namespace
 
-void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch) {
+void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch,
+                 const MatchWords& words) {
     if (!DeviceReadyForFrame(device)) {
         UpdateFrameClock(frame); // the start banner's four seconds run on while nothing is shown
         return;
@@ -100,6 +101,7 @@ void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMa
     }
     UpdateFrameClock(frame);
     DrawBanners(device, frame.startBannerShown, viewMatch.records[0].result);
+    DrawMatchWords(device, words, viewMatch.records[0].result);
     device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
     device.d3dDevice->EndScene();
     NotePresentResult(device, device.d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));

@@ -9,6 +9,7 @@
 
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
+#include "client/graphics/MatchWords.h"
 #include "client/graphics/QuadVertex.h"
 #include "platform/GraphicsDevice.h"
 #include "shared/Well.h"
@@ -30,8 +31,10 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 // examined; a loss of the device that Present reports is mended as DeviceRecovery.h says, and
 // the frames until then are not drawn (their clock update still runs). The matrices, the textures
 // and the device's loss are those of device; the start banner's clock is frame; the wells and the
-// own result are those of viewMatch.
-void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch);
+// own result are those of viewMatch. After the banners come the words of MatchWords.h for words
+// and the own result.
+void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch,
+                 const MatchWords& words = {});
 
 // The states every quad of a frame is drawn with, set after BeginScene: the view matrix and the
 // world matrix of device, QUAD_FVF, linear filtering, and the alpha test that leaves texels of

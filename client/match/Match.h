@@ -15,11 +15,14 @@
 //              across a socket, file or draw call, and never taken twice by one thread.
 // zones        the two zones (client/rules/Zone.h); zones[0] is played. Main thread only.
 // pieceDraw    the state of the piece draws (client/rules/DrawPieceType.h). Main thread only.
+// notes        what the network thread learns of the match's course (MatchNotes.h); every access
+//              holds matchLock.
 //
 // A fresh Match is all zero; InitZones gives the zones their start state, and InitMatchRecords
 // (MatchRecords.h) the records theirs, after the speed byte has arrived and before the network
 // thread starts. The match outlives every thread that uses it.
 
+#include "client/match/MatchNotes.h"
 #include "client/rules/DrawPieceType.h"
 #include "client/rules/Zone.h"
 #include "shared/ZoneInfo.h"
@@ -32,4 +35,5 @@ struct Match {
     MatchInfo viewMatch{};
     Zone zones[ZONE_COUNT]{};
     PieceDraw pieceDraw;
+    MatchNotes notes;
 };

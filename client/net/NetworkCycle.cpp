@@ -29,7 +29,18 @@ void StoreOpponentRecord(NetworkLink& link, const ZoneInfo& incoming) {
     const std::unique_lock<std::mutex> hold = Hold(link.lock);
     ZoneInfo& opponent = link.match->records[1];
     std::copy(std::begin(incoming.cells), std::end(incoming.cells), std::begin(opponent.cells));
-    StoreOwnResult(*link.match, ApplyReceiverRule(link.match->records[0].result, incoming.result));
+    const std::int32_t ownBefore = link.match->records[0].result;
+    if (link.notes != nullptr && TellsOpponentLeft(ownBefore, incoming)) {
+        link.notes->opponentLeft = true;
+    }
+    StoreOwnResult(*link.match, ApplyReceiverRule(ownBefore, incoming.result));
+}
+
+void NoteLateStart(NetworkLink& link) {
+    const std::unique_lock<std::mutex> hold = Hold(link.lock);
+    if (link.notes != nullptr) {
+        link.notes->lateStartCame = true;
+    }
 }
 
 } // namespace
@@ -39,6 +50,7 @@ NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending) 
     link.serverSocket = socket;
     link.match = &match.sharedMatch;
     link.lock = &match.matchLock;
+    link.notes = &match.notes;
     link.outgoingRecord.zoneId = 0;
     link.incoming = RecordStream(RecordKeeping::NEWEST, startWordPending ? START_WORD_BYTES : 0);
     return link;
@@ -57,8 +69,12 @@ NetworkCycleResult RunNetworkCycle(NetworkLink& link) {
     if (ready == 0 || !readable) {
         return NetworkCycleResult::GOING_ON;
     }
+    const bool startWordAwaited = link.incoming.LeadingPending();
     const StreamReceive received =
         link.incoming.ReceiveNow(link.serverSocket, NETWORK_RECEIVE_LIMIT_BYTES);
+    if (startWordAwaited && !link.incoming.LeadingPending()) {
+        NoteLateStart(link);
+    }
     if (received == StreamReceive::FAILED) {
         return NetworkCycleResult::RECV_FAILED;
     }

@@ -30,6 +30,9 @@ struct NetworkLink {
     // Held while the match records are copied: matchLock, where the records are shared between
     // threads; none (null) for a program that runs the cycle on the records' only thread.
     std::mutex* lock = nullptr;
+    // Where the cycle notes a late start word and an opponent who left, under lock; none (null)
+    // for a program that does not look.
+    MatchNotes* notes = nullptr;
     ZoneInfo outgoingRecord{};
     // The server's bytes. When the start word had not come when the match began, its four bytes
     // stand before the first record and are dropped first, so that records stay aligned.
@@ -47,13 +50,16 @@ enum class NetworkCycleResult {
     RECV_FAILED,   // ends the client with status 0
 };
 
-// A fresh link on match.sharedMatch that copies under match.matchLock: outgoingRecord's zoneId is 0
-// and stays so.
+// A fresh link on match.sharedMatch that copies under match.matchLock and notes into match.notes:
+// outgoingRecord's zoneId is 0 and stays so.
 NetworkLink MakeNetworkLink(Socket socket, Match& match, bool startWordPending);
 
 // One cycle: take and send the own record if changed, then take in what has arrived and apply the
-// newest whole record, if any. Holds link.lock only to copy, never across a socket call. A closed
-// connection is no failure here: it sets serverClosed, and the cycles go on until a send fails.
+// newest whole record, if any. A start word that completes in this cycle after the match began
+// without it sets notes->lateStartCame; a record that tells that the opponent left
+// (TellsOpponentLeft) sets notes->opponentLeft. Holds link.lock only to copy, never across a socket
+// call. A closed connection is no failure here: it sets serverClosed, and the cycles go on until a
+// send fails.
 NetworkCycleResult RunNetworkCycle(NetworkLink& link);
 
 // The exit status that ends the client after a cycle's failure.
