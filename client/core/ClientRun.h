@@ -25,4 +25,5 @@ struct ClientRun {
     InputState input;
     NetworkLink link;      // serverSocket from the connection on; the rest made as the match starts
     NetworkThread network; // started after the handshake on link, stopped first at shutdown
+    bool rematch = false;  // started by Enter on the result of the run before
 };
