@@ -45,11 +45,11 @@ const Linked LINKED_FUNCTIONS[] = {
     // InputDevice.h
     LINKED(InputCreate),
     // ProcessExit.h, ProcessRestart.h
-    LINKED(EndProcessNow), LINKED(StartNewRun),
+    LINKED(EndProcessNow), LINKED(StartNewRun), LINKED(StartNewRunWith),
     // Socket.h
     LINKED(NetStartup), LINKED(NetCleanup), LINKED(NetOpenTcp), LINKED(NetBindAny),
     LINKED(NetListen), LINKED(NetAccept), LINKED(NetAcceptNow), LINKED(NetLocalPort),
-    LINKED(NetConnect), LINKED(NetParseIpv4), LINKED(NetLookupIpv4), LINKED(NetConnectIpv4),
+    LINKED(NetConnect), LINKED(NetParseIpv4), LINKED(NetLookupIpv4), LINKED(NetConnectIpv4), LINKED(NetConnectIpv4Result),
     LINKED(NetSend), LINKED(NetRecv), LINKED(NetSendNow), LINKED(NetRecvNow),
     LINKED(NetLimitDeadLink), LINKED(NetDeadLinkLimitMs), LINKED(NetSetSendBuffer),
     LINKED(NetSetReceiveBuffer), LINKED(NetSendWithoutDelay), LINKED(NetWait),
