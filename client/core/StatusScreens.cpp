@@ -18,8 +18,8 @@ KeyAnswer ReadAnswerKeys(InputState& input) {
     ReadKeyboard(input);
     KeyAnswer answer = KeyAnswer::NONE;
     for (int code = 0; code < KEY_COUNT; ++code) {
-        const bool pressed =
-            input.keyWentDown[code] != 0 || (input.keyState[code] != 0 && input.prevKeyState[code] == 0);
+        const bool pressed = input.keyWentDown[code] != 0 ||
+                             (input.keyState[code] != 0 && input.prevKeyState[code] == 0);
         if (!pressed) {
             continue;
         }

@@ -18,8 +18,8 @@ constexpr float FOOT_Y = 80.0F;
 
 StatusScreen Failure(std::string title, std::string_view serverLine, const char* first,
                      const char* second) {
-    return StatusScreen{std::move(title), {ConfigLineText(serverLine), "", first, second},
-                        KEYS_FOOT};
+    return StatusScreen{
+        std::move(title), {ConfigLineText(serverLine), "", first, second}, KEYS_FOOT};
 }
 
 } // namespace
@@ -70,9 +70,7 @@ StatusScreen MomentScreen(StatusMoment moment, std::string_view serverLine) {
                 {"The match starts when a second", "player joins this server.", "", config},
                 CLOSE_FOOT};
     case StatusMoment::WAITING_FOR_REMATCH:
-        return {"Waiting for your opponent",
-                {"to press Enter too...", "", config},
-                CLOSE_FOOT};
+        return {"Waiting for your opponent", {"to press Enter too...", "", config}, CLOSE_FOOT};
     }
     return {};
 }
@@ -96,13 +94,15 @@ StatusScreen FailureScreen(StatusFailure failure, std::string_view serverLine) {
                        "Check the name in Config.txt, or", "write the server's address instead.");
     case StatusFailure::NONE_ON_LAN:
         return Failure("No server found on the LAN.", serverLine,
-                       "Start the server first, then press", "Enter. Or write its address instead.");
+                       "Start the server first, then press",
+                       "Enter. Or write its address instead.");
     case StatusFailure::UNANSWERED:
         return Failure("The server does not answer.", serverLine, "Check the address in Config.txt",
                        "and that the server's computer is on.");
     case StatusFailure::REFUSED:
         return Failure("No server runs at that address.", serverLine,
-                       "Start the server first, then press", "Enter. Check the port in Config.txt.");
+                       "Start the server first, then press",
+                       "Enter. Check the port in Config.txt.");
     case StatusFailure::SERVER_CLOSED:
         return Failure("The server closed the connection.", serverLine,
                        "It ended before the match began.", "Start the server again, press Enter.");

@@ -157,12 +157,12 @@ std::vector<std::string> LastFrameText() {
 struct WordsCase {
     const char* name;
     std::optional<std::string> config; // the Config.txt, none when absent
-    bool serve;                         // a server takes the client
-    std::vector<std::uint8_t> sends;    // what it sends
-    bool closes;                        // and then it closes the connection
-    bool rematch;                       // the run was started by Enter on a result
-    int status;                         // the client's exit status
-    std::vector<std::string> lines;     // the last frame's words, top line first
+    bool serve;                        // a server takes the client
+    std::vector<std::uint8_t> sends;   // what it sends
+    bool closes;                       // and then it closes the connection
+    bool rematch;                      // the run was started by Enter on a result
+    int status;                        // the client's exit status
+    std::vector<std::string> lines;    // the last frame's words, top line first
 };
 
 void PrintTo(const WordsCase& c, std::ostream* out) {
@@ -206,42 +206,93 @@ TEST_P(StatusWords, TheLastFrameSaysWhatTheRunWaitedForOrWhyItFailed) {
 INSTANTIATE_TEST_SUITE_P(
     BeforeTheMatch, StatusWords,
     ::testing::Values(
-        WordsCase{"NoConfigFile", std::nullopt, false, {}, false, false, 1,
+        WordsCase{"NoConfigFile",
+                  std::nullopt,
+                  false,
+                  {},
+                  false,
+                  false,
+                  1,
                   {"Config.txt is missing.", "Put Config.txt beside the game, with",
-                   "the server's address on its first",
-                   "line, or the word auto to search the LAN.", KEYS}},
-        WordsCase{"PortOutOfRange", "gamebox.test:70000\n", false, {}, false, false, 1,
+                   "the server's address on its first", "line, or the word auto to search the LAN.",
+                   KEYS}},
+        WordsCase{"PortOutOfRange",
+                  "gamebox.test:70000\n",
+                  false,
+                  {},
+                  false,
+                  false,
+                  1,
                   {"The port in Config.txt is wrong.", "Config.txt: gamebox.test:70000",
                    "After the ':' write a port from 1 to", "65535, or leave it out for 3003.",
                    KEYS}},
-        WordsCase{"EmptyLine", " \r\n", false, {}, false, false, 1,
-                  {"Config.txt names no server.", "Config.txt:",
-                   "Write the server's address on its first",
+        WordsCase{"EmptyLine",
+                  " \r\n",
+                  false,
+                  {},
+                  false,
+                  false,
+                  1,
+                  {"Config.txt names no server.",
+                   "Config.txt:", "Write the server's address on its first",
                    "line, for example 192.168.1.20, or auto.", KEYS}},
-        WordsCase{"RefusedConnection", "127.0.0.1\n", false, {}, false, false, 1,
+        WordsCase{"RefusedConnection",
+                  "127.0.0.1\n",
+                  false,
+                  {},
+                  false,
+                  false,
+                  1,
                   {"No server runs at that address.", "Config.txt: 127.0.0.1",
                    "Start the server first, then press", "Enter. Check the port in Config.txt.",
                    KEYS}},
-        WordsCase{"ServerClosedBeforeTheMatch", "127.0.0.1:3003\n", true, {}, true, false, 0,
+        WordsCase{"ServerClosedBeforeTheMatch",
+                  "127.0.0.1:3003\n",
+                  true,
+                  {},
+                  true,
+                  false,
+                  0,
                   {"The server closed the connection.", "Config.txt: 127.0.0.1:3003",
                    "It ended before the match began.", "Start the server again, press Enter.",
                    KEYS}},
-        WordsCase{"MatchRunning", "127.0.0.1\n", true, {}, false, false, 0,
+        WordsCase{"MatchRunning",
+                  "127.0.0.1\n",
+                  true,
+                  {},
+                  false,
+                  false,
+                  0,
                   {"Connected. A match is being played.", "Waiting for the next match...",
                    "Config.txt: 127.0.0.1", CLOSE}},
-        WordsCase{"WaitingForAnOpponent", "localhost\n", true, {0x00}, false, false, 0,
+        WordsCase{"WaitingForAnOpponent",
+                  "localhost\n",
+                  true,
+                  {0x00},
+                  false,
+                  false,
+                  0,
                   {"Connected. Waiting for an opponent...", "The match starts when a second",
                    "player joins this server.", "Config.txt: localhost", CLOSE}},
-        WordsCase{"WaitingForTheOpponentsEnter", "127.0.0.1\n", true, {0x00}, false, true, 0,
-                  {"Waiting for your opponent", "to press Enter too...", "Config.txt: 127.0.0.1",
-                   CLOSE}},
-        WordsCase{"AConfigLineTooLongIsCut",
-                  "a-very-long-host-name-for-a-game-server.example.lan:70000\n", false, {},
-                  false, false, 1,
-                  {"The port in Config.txt is wrong.",
-                   "Config.txt: a-very-long-host-name-for-a-gam...",
-                   "After the ':' write a port from 1 to", "65535, or leave it out for 3003.",
-                   KEYS}}),
+        WordsCase{
+            "WaitingForTheOpponentsEnter",
+            "127.0.0.1\n",
+            true,
+            {0x00},
+            false,
+            true,
+            0,
+            {"Waiting for your opponent", "to press Enter too...", "Config.txt: 127.0.0.1", CLOSE}},
+        WordsCase{
+            "AConfigLineTooLongIsCut",
+            "a-very-long-host-name-for-a-game-server.example.lan:70000\n",
+            false,
+            {},
+            false,
+            false,
+            1,
+            {"The port in Config.txt is wrong.", "Config.txt: a-very-long-host-name-for-a-gam...",
+             "After the ':' write a port from 1 to", "65535, or leave it out for 3003.", KEYS}}),
     [](const ::testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.name); });
 
 } // namespace
