@@ -165,7 +165,7 @@ def run(args):
     try:
         prefix = WinePrefix(os.path.join(work, "wine-prefix")) if args.wine else None
         xvfb = Xvfb()
-        lab = WordsLab(prefix, xvfb, args.bin, work, args.log_dir, args.logs, args.wine)
+        lab = WordsLab(prefix, xvfb, args.bin, work, args.log_dir, args.wine, args.logs)
         for case in CASES:
             one_case(lab, xvfb, prefix, masks, case)
         print("PASS")

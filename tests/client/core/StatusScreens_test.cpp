@@ -293,6 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
             1,
             {"The port in Config.txt is wrong.", "Config.txt: a-very-long-host-name-for-a-gam...",
              "After the ':' write a port from 1 to", "65535, or leave it out for 3003.", KEYS}}),
-    [](const ::testing::TestParamInfo<WordsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WordsCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 } // namespace
