@@ -5,7 +5,9 @@ the client's image/ (harness/glyphs.py), for a table of moments and failures. Ea
 client from a folder of its own with its Config.txt, on a display of its own, and waits until the
 window shows the case's lines at their rows; then it ends the case as a player would (a key,
 Enter, closing the window, or nothing: the screen ends by itself after 15 s) and checks the
-client's exit status and what it wrote on standard error.
+client's exit status and what it wrote on standard error. Last, a match against the bot is
+decided, Enter starts a new run of the client, and that run's window says that it waits for the
+opponent's Enter too.
 
 The servers are the real server program and a scripted one that closes each connection at once;
 both listen in the test's own network namespace (tests/support/isolated.sh), and nothing listens
@@ -21,7 +23,8 @@ import shutil
 import tempfile
 import time
 
-from harness import Client, Failure, Server, WinePrefix, Xvfb, check, wait_until, NATIVE_AREA
+from harness import (NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server, WinePrefix, Xvfb,
+                     banner, check, wait_until)
 from harness.entry import test_main
 from harness.glyphs import read_line, sheet_masks
 from harness.lab import Lab
@@ -71,11 +74,15 @@ def shows(client, lines, masks, last):
     return last[0] == lines
 
 
-def wait_for_lines(client, lines, masks, seconds, log_dir, name):
+def wait_for_lines(client, lines, masks, seconds, log_dir, name, own_process=True):
+    """Waits until the window shows the lines; own_process: while the client's process runs."""
     last = []
+
     def shown():
-        check(client.process.poll() is None, client.ended_early())
+        if own_process:
+            check(client.process.poll() is None, client.ended_early())
         return shows(client, lines, masks, last)
+
     try:
         wait_until(shown, seconds, "", step=0.3)
     except Failure as failure:
@@ -144,6 +151,52 @@ def one_case(lab, xvfb, prefix, masks, case):
         lab.stop_programs()
 
 
+def play_until_decided(client):
+    """Drops pieces until a result banner stands over the own well (a top-out comes first)."""
+    deadline = time.monotonic() + 200
+    while time.monotonic() < deadline:
+        for _ in range(10):
+            client.press("Down", hold=0.1, gap=0.05)
+        if banner(client.screenshot(), OWN_BANNER_POINT) in ("winner", "loser"):
+            return
+    raise Failure("%s: the match was not decided within 200 s" % client.name)
+
+
+def rematch_words(lab, xvfb, prefix, masks):
+    """A match against the bot; Enter on its result starts a new run of the client, which finds
+    itself alone on the server (the bot has ended) and says that it waits for the other player's
+    Enter: the new run knows it is a rematch. Its window is closed as a player closes it."""
+    server = Server(lab.bin_dir, lab.command(lab.bin_dir, "server") + ["--matches", "0"],
+                    lab.env(), "server")
+    lab.processes.append(server.process)
+    try:
+        server.wait_for("Server is started.", lab.start_seconds)
+        folder = lab.folder("127.0.0.1\n")
+        client = Client("rematch", lab.command(folder, "client"), folder, NATIVE_AREA, xvfb,
+                        lab.log_dir, prefix)
+        lab.processes.append(client.process)
+        server.wait_for("Player 1 is Connected", lab.start_seconds)
+        lab.logged("bot", lab.command(folder, "bot") + ["--level", "10"], folder, lab.env())
+        server.wait_for("Game Start!", lab.start_seconds)
+        client.find_window(lab.start_seconds)
+        client.focus()
+        play_until_decided(client)
+        client.press("Return", hold=0.1, gap=0.1)
+        status = client.wait_exit(lab.start_seconds)
+        check(status == 0, "rematch: the client ended with %s after Enter" % status)
+        lines = {TITLE: "Waiting for your opponent", FIRST: "to press Enter too...",
+                 THIRD: "Config.txt: 127.0.0.1", FOOT: CLOSE}
+        # The new run is not this script's child: it is found by its window on the display.
+        wait_for_lines(client, lines, masks, lab.start_seconds, lab.log_dir, "rematch", False)
+        client.close()
+        wait_until(lambda: not client.xdotool("search", "--name", "^dx9$"), lab.start_seconds,
+                   "rematch: the new run's window stayed after it was closed")
+        print("ok: rematch: after Enter on the result the new run's window says that it waits "
+              "for the opponent's Enter")
+    finally:
+        lab.stop_programs()
+
+
 class WordsLab(Lab):
     def __init__(self, prefix, xvfb, *args):
         super().__init__(*args)
@@ -168,6 +221,7 @@ def run(args):
         lab = WordsLab(prefix, xvfb, args.bin, work, args.log_dir, args.wine, args.logs)
         for case in CASES:
             one_case(lab, xvfb, prefix, masks, case)
+        rematch_words(lab, xvfb, prefix, masks)
         print("PASS")
     finally:
         if lab:
