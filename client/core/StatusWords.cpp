@@ -93,9 +93,9 @@ StatusScreen FailureScreen(StatusFailure failure, std::string_view serverLine) {
         return Failure("The server's name is not known.", serverLine,
                        "Check the name in Config.txt, or", "write the server's address instead.");
     case StatusFailure::NONE_ON_LAN:
-        return Failure("No server found on the LAN.", serverLine,
-                       "Start the server first, then press",
-                       "Enter. Or write its address instead.");
+        // Also when the only servers run a match: none of them takes a player now.
+        return Failure("No free server found on the LAN.", serverLine,
+                       "Start a server, or wait for a match to", "end, then press Enter.");
     case StatusFailure::UNANSWERED:
         return Failure("The server does not answer.", serverLine, "Check the address in Config.txt",
                        "and that the server's computer is on.");

@@ -78,8 +78,9 @@ CASES = [
       SECOND: "player joins this server.", FOURTH: "Config.txt: localhost", FOOT: CLOSE},
      "close", 0, 0),
     ("no server on the LAN", "auto\n", None,
-     {TITLE: "No server found on the LAN.", FIRST: "Config.txt: auto",
-      THIRD: "Start the server first, then press", FOOT: KEYS},
+     {TITLE: "No free server found on the LAN.", FIRST: "Config.txt: auto",
+      THIRD: "Start a server, or wait for a match to", FOURTH: "end, then press Enter.",
+      FOOT: KEYS},
      "wait", 1, 1),
 ]
 
