@@ -12,3 +12,8 @@
 // new process runs the program; false when it could not be started (nothing was started then). Call
 // from any thread, with no lock held that the new run would need (it shares none).
 bool StartNewRun();
+
+// StartNewRun with one environment variable of the new run set: name to value. This process's own
+// environment is left as it is on POSIX; on Windows the variable is set in this process too (the
+// new process takes this one's environment), which a process that ends at once does not mind.
+bool StartNewRunWith(const char* name, const char* value);

@@ -72,6 +72,16 @@ bool NetLookupIpv4(const char* host, Ipv4Address& address);
 // refused or fails, or the socket is invalid.
 bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port);
 
+enum class NetConnectResult {
+    CONNECTED,
+    REFUSED,    // the peer's machine answered that nothing listens at the port
+    UNANSWERED, // no answer came: the address or its network could not be reached in time
+    FAILED,     // any other failure, also an invalid socket
+};
+
+// NetConnectIpv4 that tells why a connection was not made. Blocks as NetConnectIpv4 does.
+NetConnectResult NetConnectIpv4Result(Socket socket, Ipv4Address address, std::uint16_t port);
+
 // Sends up to size bytes; the number sent (at least 1 for size > 0) or -1 on failure. A peer that
 // has closed its end makes the call fail; it never ends the process (no SIGPIPE).
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size);

@@ -3,6 +3,7 @@
 #include "client/core/ClientRun.h"
 #include "client/core/FrameLoop.h"
 #include "client/core/MessagePump.h"
+#include "client/core/PreMatch.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
@@ -11,48 +12,12 @@
 #include "client/input/InputDevices.h"
 #include "client/match/LeavingWell.h"
 #include "client/net/NetworkThread.h"
-#include "client/net/ServerLink.h"
 #include "client/net/ServerOpening.h"
-#include "client/rules/Zone.h"
 #include "platform/ProcessRestart.h"
 #include "platform/ProgramEntry.h"
 #include "platform/Window.h"
 
 #include <cstdio>
-
-namespace {
-
-void Shutdown(ClientRun& run) {
-    ReleaseInput(run.input);
-    StopNetworkThread(run.network, run.link);
-    NetClose(run.link.serverSocket);
-    NetCleanup();
-    ReleaseGraphics(run.device);
-}
-
-// How long one wait of the opening lasts before the window is served again.
-constexpr std::chrono::milliseconds OPENING_SLICE{100};
-
-// Awaits the speed byte and the start word, serving the window between the waits, so that a client
-// that the server never takes on (a third one), and player 1 while no opponent has come, can still
-// be closed. Returns the exit status when the start-up must end, or -1 to go on; *pending tells
-// whether the match starts without the start word. An opening that ends the start-up shuts the run
-// down first: its input, connection and device are its own, not the process's.
-int TakeOpeningOfRun(ClientRun& run, Clock& clock, std::chrono::milliseconds wait, bool* pending) {
-    const OpeningWaits waits{OPENING_SLICE, [](OpeningStep) { return PumpWaitingMessages(); }};
-    const OpeningOutcome outcome =
-        TakeOpening(run.link.serverSocket, run.match, clock, wait, waits);
-    *pending = outcome == OpeningOutcome::START_WORD_PENDING;
-    if (outcome == OpeningOutcome::STARTED || outcome == OpeningOutcome::START_WORD_PENDING) {
-        return -1;
-    }
-    Shutdown(run);
-    // A wait that failed for the start word ends the client with status 1; the window closed
-    // (STOPPED) or a connection that ended during the handshake with 0.
-    return outcome == OpeningOutcome::START_WAIT_FAILED ? 1 : 0;
-}
-
-} // namespace
 
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     ClientRun run;
@@ -73,20 +38,12 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
         std::fflush(stdout);
         return 1;
     }
-    // The window is open already: a search on the LAN serves it, and closing it ends the client.
-    const ConnectStatus connected = ConnectToServer(run.link, clock, PumpWaitingMessages);
-    if (connected == ConnectStatus::STOPPED) {
-        Shutdown(run);
-        return 0;
-    }
-    if (connected != ConnectStatus::CONNECTED) {
-        return 1;
-    }
+    // The scene and the input come before the connection, so that the window can tell the player
+    // what the connection and the opening wait for, and why they failed.
     SetUpScene(run.device);
     InitInput(run.input, window.moduleInstance, window.mainWindow);
-    InitZones(match.zones, match.pieceDraw);
     bool startWordPending = false;
-    int status = TakeOpeningOfRun(run, clock, startWordWait, &startWordPending);
+    const int status = ReachMatch(run, clock, startWordWait, &startWordPending);
     if (status >= 0) {
         return status;
     }
@@ -106,16 +63,18 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     while (going && !run.input.playAgainRequested && RunFrame(loop, run, clock)) {
     }
     SendLeavingWell(match, clock);
-    Shutdown(run);
+    ShutdownRun(run);
     // The next match is played by a new run: this one's records, threads and devices end with it,
     // and the new run starts from nothing, as one started by hand. It is started once this
     // window, input and connection are gone, so that the server finds this player has left.
-    if (run.input.playAgainRequested && !StartNewRun()) {
+    if (run.input.playAgainRequested && !StartNewRunWith(NEW_RUN_VARIABLE, REMATCH_RUN_VALUE)) {
         return 1;
     }
     return 0;
 }
 
 int ClientMain() {
-    return RunClient(RealClock());
+    ClientRun run;
+    run.rematch = IsRematchRun();
+    return RunClient(run, RealClock());
 }

@@ -15,7 +15,10 @@ struct ClientRun;
 // a connection that ended during the handshake; 1 when the window, the graphics device or the
 // connection could not be made, the wait for the start word failed, or the new run could not be
 // started. A window that cannot be made is reported on standard output as "cannot create the
-// window: " and the window system's reason. Once the connection is made, every end of the run
+// window: " and the window system's reason. Until the match begins the window says what the run
+// waits for, and a connection that fails, or a server that closes it before the match, is told
+// in the window until the player answers (PreMatch.h): Enter tries again, and any other end
+// ends the run with the status above. Once the connection is made, every end of the run
 // releases its input, connection and device (the shutdown) before it returns; a window closed
 // during an undecided match first sends the own stack without its falling piece as the last well
 // (client/match/LeavingWell.h). startWordWait is START_WORD_WAIT in the program; tests shorten it.

@@ -27,4 +27,5 @@ struct ClientRun {
     NetworkLink link;      // serverSocket from the connection on; the rest made as the match starts
     NetworkThread network; // started after the handshake on link, stopped first at shutdown
     MatchWords words;      // what the window says of the match beyond its wells and banners
+    bool rematch = false;  // started by Enter on the result of the run before
 };

@@ -24,3 +24,9 @@ void DrawTextLine(GfxDevice& gfx, DeviceState& device, const TextLine& line) {
         gfx.DrawPrimitiveUP(GfxPrimitiveType::PT_TRIANGLESTRIP, 2, quad.corners, QUAD_STRIDE);
     }
 }
+
+void DrawTextLines(GfxDevice& gfx, DeviceState& device, const std::vector<TextLine>& lines) {
+    for (const TextLine& line : lines) {
+        DrawTextLine(gfx, device, line);
+    }
+}

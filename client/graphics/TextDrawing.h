@@ -6,6 +6,8 @@
 #include "client/graphics/TextLayout.h"
 #include "platform/GraphicsDevice.h"
 
+#include <vector>
+
 // Draws line on gfx, between BeginScene and EndScene and after SetFrameStates (RenderFrame.h),
 // whose alpha test leaves the sheet's empty texels undrawn. Sets the world matrix to the identity,
 // in device.worldMatrix and on gfx, binds the sheet to stage 0 and draws one DrawPrimitiveUP of
@@ -14,3 +16,6 @@
 // unreadable) it draws nothing and sets nothing, so the frame is as it would be without the line.
 // No result of a drawing call is examined.
 void DrawTextLine(GfxDevice& gfx, DeviceState& device, const TextLine& line);
+
+// DrawTextLine for each line, in order.
+void DrawTextLines(GfxDevice& gfx, DeviceState& device, const std::vector<TextLine>& lines);

@@ -12,6 +12,13 @@ bool FindAddress(const ServerLine& server, Ipv4Address& address) {
                          : NetParseIpv4(server.host.c_str(), address);
 }
 
+void Connect(Socket socket, Ipv4Address address, std::uint16_t port, DialOutcome& outcome) {
+    outcome.connectResult = NetConnectIpv4Result(socket, address, port);
+    outcome.status = outcome.connectResult == NetConnectResult::CONNECTED
+                         ? DialStatus::CONNECTED
+                         : DialStatus::NOT_CONNECTED;
+}
+
 DialOutcome DialFound(Socket socket, Clock& clock, const std::function<bool()>& keepWaiting) {
     DialOutcome outcome;
     outcome.plain = false;
@@ -23,8 +30,7 @@ DialOutcome DialFound(Socket socket, Clock& clock, const std::function<bool()>& 
         outcome.problem = "no server on the LAN that takes a player answered within 3 s";
         return outcome;
     }
-    outcome.status = NetConnectIpv4(socket, found.address, found.port) ? DialStatus::CONNECTED
-                                                                       : DialStatus::NOT_CONNECTED;
+    Connect(socket, found.address, found.port, outcome);
     return outcome;
 }
 
@@ -38,6 +44,7 @@ DialOutcome DialServer(Socket socket, std::string_view line, Clock& clock,
     if (status != ServerLineStatus::OK) {
         outcome.problem = ServerLineProblem(status);
         outcome.plain = status == ServerLineStatus::EMPTY;
+        outcome.lineStatus = status;
         return outcome;
     }
     if (server.isAuto) {
@@ -49,9 +56,9 @@ DialOutcome DialServer(Socket socket, std::string_view line, Clock& clock,
         outcome.problem = server.isName ? "the name has no IPv4 address that the system's "
                                           "resolver knows"
                                         : "it is not an IPv4 address";
+        outcome.nameUnknown = server.isName;
         return outcome;
     }
-    outcome.status = NetConnectIpv4(socket, address, server.port) ? DialStatus::CONNECTED
-                                                                  : DialStatus::NOT_CONNECTED;
+    Connect(socket, address, server.port, outcome);
     return outcome;
 }

@@ -2,6 +2,7 @@
 // Connecting a socket to the server that a line names: the first line of Config.txt, or the bot's
 // --server, in the forms of client/net/ServerAddress.h.
 
+#include "client/net/ServerAddress.h"
 #include "platform/Socket.h"
 #include "shared/Clock.h"
 
@@ -25,6 +26,12 @@ struct DialOutcome {
     // The line gives neither a name nor a port: a bare address, or nothing. The client fails on
     // such a line without a message.
     bool plain = true;
+    // For UNUSABLE_LINE, the line's status: OK when the line parsed but its name has no address
+    // (nameUnknown) or its address text does not convert.
+    ServerLineStatus lineStatus = ServerLineStatus::OK;
+    bool nameUnknown = false;
+    // For NOT_CONNECTED, why the connection was not made.
+    NetConnectResult connectResult = NetConnectResult::FAILED;
 };
 
 // Parses the line, looks its name up once, converts its address or searches the LAN for a

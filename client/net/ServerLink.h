@@ -12,6 +12,7 @@
 #include "shared/Protocol.h"
 
 #include <functional>
+#include <string>
 
 // Starts the socket layer, reads the server's line from Config.txt (client/net/ServerAddress.h),
 // looks its name up or converts its address, and connects link.serverSocket to it at its port
@@ -34,3 +35,34 @@ enum class ConnectStatus {
 // message on standard error, as a line that cannot be used does.
 ConnectStatus ConnectToServer(NetworkLink& link, Clock& clock,
                               const std::function<bool()>& keepWaiting);
+
+// Why a connection to the server was not made, in the terms a player is told it.
+enum class ConnectFailure {
+    NONE,           // connected, or stopped
+    NO_CONFIG_FILE, // Config.txt cannot be opened
+    UNUSABLE_LINE,  // its first line names no server (empty, no host, too long, not an address)
+    BAD_PORT,       // the port after ':' is no number from 1 to 65535
+    NAME_UNKNOWN,   // the resolver knows no IPv4 address for the name
+    NONE_ON_LAN,    // `auto`, and no server that takes a player answered the search
+    UNANSWERED,     // the server's address is known, and no answer came from it
+    REFUSED,        // the server's machine answered that no server listens at the port
+};
+
+// What a caller learns while ConnectToServer runs and once it has returned.
+struct ConnectWatch {
+    // As keepWaiting above.
+    std::function<bool()> keepWaiting;
+    // Called once with the first line of Config.txt as read (its line end included) when the file
+    // could be read, before the lookup, the search or the connect; may be empty.
+    std::function<void(const std::string& line)> dialing;
+};
+
+struct ConnectReport {
+    ConnectFailure failure = ConnectFailure::NONE;
+    std::string line; // the first line of Config.txt as read; empty when the file cannot be read
+};
+
+// ConnectToServer with a watch: the same connection, messages and results, and report tells why a
+// FAILED connection failed.
+ConnectStatus ConnectToServer(NetworkLink& link, Clock& clock, const ConnectWatch& watch,
+                              ConnectReport& report);

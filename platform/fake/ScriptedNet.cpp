@@ -371,6 +371,11 @@ bool NetLookupIpv4(const char* host, Ipv4Address& address) {
     return NetParseIpv4(host, address);
 }
 
+NetConnectResult NetConnectIpv4Result(Socket socket, Ipv4Address address, std::uint16_t port) {
+    return NetConnectIpv4(socket, address, port) ? NetConnectResult::CONNECTED
+                                                 : NetConnectResult::FAILED;
+}
+
 bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
     const std::lock_guard<std::mutex> hold(ScriptedNetLock());
     const OpenedSocket* opened = FindOpened(socket);

@@ -13,6 +13,7 @@ struct ScriptedProcessState {
     int ends = 0;              // EndProcessNow calls since the reset
     bool newRunStarts = true;
     int newRuns = 0;
+    std::string newRunVariable;
 };
 
 ScriptedProcessState& State() {
@@ -30,6 +31,7 @@ void ScriptedProcessReset() {
     state.ends = 0;
     state.newRunStarts = true;
     state.newRuns = 0;
+    state.newRunVariable.clear();
 }
 
 void ScriptedNewRunStarts(bool starts) {
@@ -74,4 +76,19 @@ bool StartNewRun() {
     const std::lock_guard<std::mutex> hold(state.lock);
     ++state.newRuns;
     return state.newRunStarts;
+}
+
+bool StartNewRunWith(const char* name, const char* value) {
+    {
+        ScriptedProcessState& state = State();
+        const std::lock_guard<std::mutex> hold(state.lock);
+        state.newRunVariable = name == nullptr ? "" : std::string(name) + "=" + value;
+    }
+    return StartNewRun();
+}
+
+std::string ScriptedNewRunVariable() {
+    ScriptedProcessState& state = State();
+    const std::lock_guard<std::mutex> hold(state.lock);
+    return state.newRunVariable;
 }

@@ -14,6 +14,7 @@
 #include "platform/ProcessRestart.h"
 
 #include <chrono>
+#include <string>
 
 // Forgets the ended statuses and the restarts, and makes StartNewRun succeed again. Threads that
 // EndProcessNow holds stay held.
@@ -22,7 +23,11 @@ void ScriptedProcessReset();
 // What StartNewRun answers from now on (true after a reset).
 void ScriptedNewRunStarts(bool starts);
 
-// How many times StartNewRun was called since the reset.
+// "NAME=VALUE" of the last StartNewRunWith since the reset, "" when there was none (or it was
+// given no name).
+std::string ScriptedNewRunVariable();
+
+// How many times StartNewRun (or StartNewRunWith) was called since the reset.
 int ScriptedNewRuns();
 
 // Waits at most `limit` until EndProcessNow has been called `calls` times since the reset; true

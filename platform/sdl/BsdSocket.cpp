@@ -160,14 +160,31 @@ bool NetLookupIpv4(const char* host, Ipv4Address& address) {
 }
 
 bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
+    return NetConnectIpv4Result(socket, address, port) == NetConnectResult::CONNECTED;
+}
+
+NetConnectResult NetConnectIpv4Result(Socket socket, Ipv4Address address, std::uint16_t port) {
     if (!socket.IsValid()) {
-        return false;
+        return NetConnectResult::FAILED;
     }
     in_addr_t networkOrder = 0;
     std::memcpy(&networkOrder, address.bytes, sizeof networkOrder);
     sockaddr_in sockAddress = MakeAddress(networkOrder, port);
-    return ::connect(Fd(socket), reinterpret_cast<const sockaddr*>(&sockAddress),
-                     sizeof sockAddress) == 0;
+    if (::connect(Fd(socket), reinterpret_cast<const sockaddr*>(&sockAddress),
+                  sizeof sockAddress) == 0) {
+        return NetConnectResult::CONNECTED;
+    }
+    switch (errno) {
+    case ECONNREFUSED:
+        return NetConnectResult::REFUSED;
+    case ETIMEDOUT:
+    case EHOSTUNREACH:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+        return NetConnectResult::UNANSWERED;
+    default:
+        return NetConnectResult::FAILED;
+    }
 }
 
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {

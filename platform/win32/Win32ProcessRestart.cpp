@@ -8,6 +8,14 @@
 
 #include <string>
 
+bool StartNewRunWith(const char* name, const char* value) {
+    // A null environment gives the new process this one's, with the variable as set here.
+    if (name != nullptr && !SetEnvironmentVariableA(name, value)) {
+        return false;
+    }
+    return StartNewRun();
+}
+
 bool StartNewRun() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {

@@ -192,14 +192,31 @@ bool NetLookupIpv4(const char* host, Ipv4Address& address) {
 }
 
 bool NetConnectIpv4(Socket socket, Ipv4Address address, std::uint16_t port) {
+    return NetConnectIpv4Result(socket, address, port) == NetConnectResult::CONNECTED;
+}
+
+NetConnectResult NetConnectIpv4Result(Socket socket, Ipv4Address address, std::uint16_t port) {
     if (!socket.IsValid()) {
-        return false;
+        return NetConnectResult::FAILED;
     }
     u_long networkOrder = 0;
     std::memcpy(&networkOrder, address.bytes, sizeof address.bytes);
     sockaddr_in sockAddress = MakeAddress(networkOrder, port);
-    return Succeeded(::connect(Native(socket), reinterpret_cast<const sockaddr*>(&sockAddress),
-                               sizeof sockAddress));
+    if (Succeeded(::connect(Native(socket), reinterpret_cast<const sockaddr*>(&sockAddress),
+                            sizeof sockAddress))) {
+        return NetConnectResult::CONNECTED;
+    }
+    switch (WSAGetLastError()) {
+    case WSAECONNREFUSED:
+        return NetConnectResult::REFUSED;
+    case WSAETIMEDOUT:
+    case WSAEHOSTUNREACH:
+    case WSAENETUNREACH:
+    case WSAEHOSTDOWN:
+        return NetConnectResult::UNANSWERED;
+    default:
+        return NetConnectResult::FAILED;
+    }
 }
 
 std::ptrdiff_t NetSend(Socket socket, const void* data, std::size_t size) {

@@ -18,8 +18,8 @@ import subprocess
 import tempfile
 import time
 
-from harness import (CLEAR, NATIVE_AREA, Client, Failure, Programs, WinePrefix, Xvfb, check,
-                     runs_under_wine, serve_player_one, started_programs, wait_until)
+from harness import (NATIVE_AREA, Client, Failure, Programs, WinePrefix, Xvfb, check,
+                     runs_under_wine, serve_player_one, started_programs, wait_until, shows_play)
 from harness.entry import absolute_folder, test_main
 
 END_SECONDS = 10
@@ -45,7 +45,7 @@ CASES = (("its window destroyed from outside", destroy_window),
 def playing(client):
     """Whether the client has presented a frame; fails when it has ended."""
     check(client.process.poll() is None, client.ended_early())
-    return client.screenshot().getpixel((400, 300)) == CLEAR
+    return shows_play(client.screenshot())
 
 
 def run_case(args, log_dir, what, make_it_go):

@@ -15,8 +15,8 @@ import subprocess
 import tempfile
 import time
 
-from harness import (CLEAR, EMPTY, RECORD_BYTES, Client, Xvfb, check, opponent_grid, pack_record,
-                     wait_until)
+from harness import (EMPTY, RECORD_BYTES, Client, Xvfb, check, opponent_grid, pack_record,
+                     wait_until, shows_play)
 from harness.entry import test_main
 from harness.peer import ScriptedServer
 
@@ -72,7 +72,7 @@ def window_gone(name, case):
 
 def first_frame(case, seconds=20):
     case.client.find_window(seconds)
-    wait_until(lambda: case.client.screenshot().getpixel((400, 300)) == CLEAR, seconds,
+    wait_until(lambda: shows_play(case.client.screenshot()), seconds,
                "the client never presented a frame")
 
 

@@ -52,7 +52,8 @@ NETWORK = "10.214.0."
 START_SECONDS = 20
 # The longest search, and what the client takes around it to start and end on a loaded machine.
 SEARCH_SECONDS = 3
-NO_SERVER_LIMIT = SEARCH_SECONDS + 15
+# The search, the failure's 15 s in the window, and room for a slow start.
+NO_SERVER_LIMIT = SEARCH_SECONDS + 15 + 15
 
 
 class LanLab(Lab):

@@ -26,10 +26,10 @@ import os
 import shlex
 import time
 
-from harness import (CLEAR, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Server,
+from harness import (NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER_POINT, Client, Server,
                      WinePrefix, Xvfb, banner, check, check_layout, check_start_banner,
                      compare_wells, filled, own_grid, runs_under_wine, same_well_on_both,
-                     wait_until)
+                     wait_until, shows_play)
 from harness.entry import test_main
 
 
@@ -64,8 +64,8 @@ def play(args, log_dir):
                   "%s: client area at %s, not at %s" % (client.name, geometry, client.area))
             client.focus()
 
-        # The window shows black until its first frame is presented.
-        first = wait_until(lambda: (lambda shot: shot if shot.getpixel((400, 300)) == CLEAR else None)(one.screenshot()),
+        # The window shows black, then words, until its first frame of play is presented.
+        first = wait_until(lambda: (lambda shot: shot if shows_play(shot) else None)(one.screenshot()),
                            start_seconds, "player1 never presented a frame")
         check_layout(one, first)
         print("player1: first frame after %.2f s" % (time.monotonic() - one.started))

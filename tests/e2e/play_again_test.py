@@ -3,8 +3,9 @@
 with xdotool) and the bot with --again.
 
 1. During play, Enter does nothing: the client goes on with the same run and the same match.
-2. A client that connects while the match runs waits in the server's listen queue: its window is
-   there and answers (the script reports what it shows), and closing it ends it with status 0.
+2. A client that connects while the match runs waits in the server's listen queue: its window
+   says that a match is being played and it waits for the next one, read back against the glyph
+   sheet, and closing it ends it with status 0.
 3. Once the match is decided (the client's player tops out), Enter ends the client's run with
    status 0 and a new run of the client starts by itself, in the same folder; it shows
    "GET READY!" over its own well, plays the next match with the same server (the bot is there
@@ -22,12 +23,15 @@ import ctypes
 import os
 import time
 
-from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client,
+from harness import (NATIVE_AREA, OWN_BANNER_POINT, PR_SET_CHILD_SUBREAPER, Client,
                      Programs, Server, Xvfb, adopted_clients, banner, check, filled, new_run_of,
                      own_grid, start_bot, started_programs, wait_until)
 from harness.entry import test_main
+from harness.glyphs import read_line, sheet_masks
 
-BETWEEN_WELLS = (400, 300)
+# What a client that waits in the listen queue shows, by the rows of its lines (scene y).
+WAITING_ROWS = (400, 330)
+WAITING_WORDS = ["Connected. A match is being played.", "Waiting for the next match..."]
 # Said by the bot while it waits in the listen queue for the server to take it on again.
 BOT_WAIT_LINE = b"bot: connected; waiting for the server to take this player on (its speed byte)\n"
 
@@ -71,18 +75,21 @@ def waiting_client_can_be_closed(bin_dir, log_dir, server):
         waiting = Client("waiting", [os.path.join(bin_dir, "client")], bin_dir, NATIVE_AREA, xvfb,
                          log_dir)
         waiting.find_window(20)
-        deadline = time.monotonic() + 2
-        while time.monotonic() < deadline:
+        masks = sheet_masks(os.path.join(bin_dir, "image", "font.bmp"))
+        said = []
+
+        def says_next_match():
             check(waiting.process.poll() is None, waiting.ended_early())
-            time.sleep(0.1)
-        between = waiting.screenshot().getpixel(BETWEEN_WELLS)
+            said[:] = [read_line(waiting.screenshot(), y, masks) for y in WAITING_ROWS]
+            return said == WAITING_WORDS
+        wait_until(says_next_match, 20, "the waiting client's window does not say that it waits "
+                   "for the next match: %r" % said)
         check(server.output().count("Player 1 is Connected\n") == 1,
               "the server took a third client during the match")
         status = waiting.close_and_wait(20)
         check(status == 0, "the waiting client ended with status %s when its window was closed"
               % status)
-        return "its window showed %s between the wells (the clear colour is %s)" % (
-            between, CLEAR)
+        return "its window said %r" % " / ".join(said)
     finally:
         xvfb.stop()
 

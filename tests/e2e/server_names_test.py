@@ -38,6 +38,8 @@ from harness.lab import Lab
 SERVER_ADDRESS = "10.213.0.1"
 HOSTS_FILE = "127.0.0.1 localhost\n%s gamebox.test\n" % SERVER_ADDRESS
 OTHER_PORT = 4567
+# A client that cannot connect shows why in its window for 15 s before it ends.
+FAILURE_HOLD_SECONDS = 15
 
 
 class NamesLab(Lab):
@@ -90,7 +92,7 @@ def expect_refused(lab, xvfb, name, line, says):
     """A client and a bot with this line: both end with status 1; when `says`, each has written
     one message that names the line, otherwise the client has written nothing."""
     client = lab.client(name + "-client", xvfb, line + "\n")
-    status = client.wait_exit(lab.start_seconds)
+    status = client.wait_exit(lab.start_seconds + FAILURE_HOLD_SECONDS)
     check(status == 1, "%s: the client ended with %s, not 1" % (name, status))
     message = client.stderr().strip()
     if says:
@@ -157,11 +159,11 @@ def run(bin_dir, log_dir, logs, wine):
                        "server %s printed no usage: %r" % (args, server.output()))
         print("ok: a server with a bad --port or argument ends with status 2 and its usage")
         client = lab.client("bare-client", xvfb, "10.213.0.300\n")
-        status = client.wait_exit(lab.start_seconds)
+        status = client.wait_exit(lab.start_seconds + FAILURE_HOLD_SECONDS)
         check(status == 1 and client.stderr() == "",
               "a bare address that does not convert: status %s, output %r" % (status, client.stderr()))
         client = lab.client("absent-client", xvfb, "gamebox.test:%d\n" % (OTHER_PORT + 1))
-        status = client.wait_exit(lab.start_seconds)
+        status = client.wait_exit(lab.start_seconds + FAILURE_HOLD_SECONDS)
         check(status == 1 and client.stderr() == "",
               "no server at the port: status %s, output %r" % (status, client.stderr()))
         print("ok: a bare address that does not convert, and a server that is not there: "

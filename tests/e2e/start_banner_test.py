@@ -23,7 +23,7 @@ import threading
 import time
 
 from harness import (CLEAR, NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server, WinePrefix,
-                     Xvfb, banner, check, runs_under_wine)
+                     Xvfb, banner, check, runs_under_wine, shows_play)
 from harness.entry import absolute_folder, test_main
 
 # A point between the wells: the clear colour once a frame has been presented, black before.
@@ -45,7 +45,7 @@ def watch_start_banner(client, seconds):
     not_begun = None
     while True:
         shot, started, ended = shot_with_times(client)
-        if shot.getpixel(BETWEEN_WELLS) == CLEAR:
+        if shows_play(shot):
             break
         not_begun = started
         check(ended < deadline, "%s presented no frame within %d s" % (client.name, seconds))

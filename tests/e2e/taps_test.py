@@ -22,8 +22,8 @@ import os
 import shlex
 import time
 
-from harness import (CLEAR, OWN_BANNER_POINT, Programs, WinePrefix, banner, check, own_grid,
-                     runs_under_wine, serve_player_one, start_bot, wait_until)
+from harness import (OWN_BANNER_POINT, Programs, WinePrefix, banner, check, own_grid,
+                     runs_under_wine, serve_player_one, start_bot, wait_until, shows_play)
 from harness.entry import absolute_folder, test_main
 
 # After the piece has moved, it is watched this long for a second move, which a held key that
@@ -185,7 +185,7 @@ def tap_cases(client, tapper, holds):
 
 
 def drawn_without_banner(image):
-    return image.getpixel((400, 300)) == CLEAR and banner(image, OWN_BANNER_POINT) is None
+    return shows_play(image) and banner(image, OWN_BANNER_POINT) is None
 
 
 def run(args, log_dir):

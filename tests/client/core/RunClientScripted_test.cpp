@@ -44,8 +44,9 @@ class RunClientScripted : public ::testing::Test {
 
     // The hand clock: each frame pause of the main thread moves it 100 ms, and the first pause at
     // or after `closeAtTicks` scripts the window's close, which the next frame takes before its
-    // gravity step. The first Present takes `firstPresentTime`: the main thread's first reading
-    // after it is that much later (a device that sets itself up at its first draw). The network
+    // gravity step. The first Present of a frame of play takes `firstPresentTime`: the main
+    // thread's first reading after it is that much later (a device that sets itself up at its
+    // first draw of the wells). The network
     // thread's pauses are real and leave the clock alone.
     class ClosingAt final : public Clock {
       public:
@@ -81,11 +82,18 @@ class RunClientScripted : public ::testing::Test {
         bool presented = false; // main thread only
     };
 
-    // Main thread only, as the recording device.
+    // The frames of play presented so far: those that drew a quad (the wells' backgrounds, drawn
+    // also without a picture). The frames of words before the match draw none here, as the
+    // client's folder has no glyph sheet. Main thread only, as the recording device.
     static int Presents() {
         int count = 0;
+        bool drew = false;
         for (const GfxCall& call : FakeGfxCalls()) {
-            count += call.kind == GfxCallKind::PRESENT ? 1 : 0;
+            drew = drew || call.kind == GfxCallKind::DRAW_PRIMITIVE_UP;
+            if (call.kind == GfxCallKind::PRESENT) {
+                count += drew ? 1 : 0;
+                drew = false;
+            }
         }
         return count;
     }

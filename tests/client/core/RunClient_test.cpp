@@ -131,10 +131,18 @@ class RunClientTest : public ::testing::Test {
         std::atomic<bool> framed{false};
     };
 
+    // The frames of play that were presented: those that drew a quad (the wells' backgrounds,
+    // drawn also without a picture). A frame of words before the match draws none here, as the
+    // client's folder has no glyph sheet.
     static int Presents() {
         int count = 0;
+        bool drew = false;
         for (const GfxCall& call : FakeGfxCalls()) {
-            count += call.kind == GfxCallKind::PRESENT ? 1 : 0;
+            drew = drew || call.kind == GfxCallKind::DRAW_PRIMITIVE_UP;
+            if (call.kind == GfxCallKind::PRESENT) {
+                count += drew ? 1 : 0;
+                drew = false;
+            }
         }
         return count;
     }

@@ -22,14 +22,12 @@ import os
 import shlex
 import tempfile
 
-from PIL import Image
-
 from harness import (CLEAR, NATIVE_AREA, Client, Failure, WinePrefix, Xvfb, check, runs_under_wine,
                      wait_until)
 from harness.entry import test_main
+from harness.glyphs import CELL_HEIGHT, CELL_WIDTH, FIRST_CODE, ink, mask_of, sheet_masks
 
-CELL_WIDTH, CELL_HEIGHT, SHEET_COLUMNS = 16, 32, 16
-FIRST_CODE, BOX_CELL = 32, 95
+BOX_CELL = 95
 SCENE_HEIGHT = 600
 # (x, y, align, text): scene units, y the bottom of the line's cells.
 LINES = [
@@ -44,27 +42,6 @@ def cell_of(byte):
     return byte - FIRST_CODE if FIRST_CODE <= byte <= 126 else BOX_CELL
 
 
-def sheet_masks(path):
-    """Each cell of the sheet as an integer of 512 bits, one per pixel, row by row from the top:
-    set where the glyph is drawn (255)."""
-    sheet = Image.open(path).convert("L")
-    check(sheet.size == (256, 256), "%s is %s, not 256 x 256" % (path, sheet.size))
-    masks = []
-    for cell in range(96):
-        left, top = (cell % SHEET_COLUMNS) * CELL_WIDTH, (cell // SHEET_COLUMNS) * CELL_HEIGHT
-        masks.append(mask_of(lambda x, y: sheet.getpixel((left + x, top + y)) == 255))
-    return masks
-
-
-def mask_of(inked):
-    bits = 0
-    for y in range(CELL_HEIGHT):
-        for x in range(CELL_WIDTH):
-            if inked(x, y):
-                bits |= 1 << (y * CELL_WIDTH + x)
-    return bits
-
-
 def glyph_places():
     """(left, top, byte) of every glyph in client-area pixels, as the layout puts them."""
     places = []
@@ -73,10 +50,6 @@ def glyph_places():
         top = SCENE_HEIGHT - y - CELL_HEIGHT
         places += [(left + CELL_WIDTH * i, top, byte) for i, byte in enumerate(text)]
     return places
-
-
-def ink(pixel):
-    return min(pixel) >= 128
 
 
 def read_glyphs(shot, masks):

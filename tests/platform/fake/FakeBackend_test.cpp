@@ -45,15 +45,16 @@ const Linked LINKED_FUNCTIONS[] = {
     // InputDevice.h
     LINKED(InputCreate),
     // ProcessExit.h, ProcessRestart.h
-    LINKED(EndProcessNow), LINKED(StartNewRun),
+    LINKED(EndProcessNow), LINKED(StartNewRun), LINKED(StartNewRunWith),
     // Socket.h
     LINKED(NetStartup), LINKED(NetCleanup), LINKED(NetOpenTcp), LINKED(NetBindAny),
     LINKED(NetListen), LINKED(NetAccept), LINKED(NetAcceptNow), LINKED(NetLocalPort),
     LINKED(NetConnect), LINKED(NetParseIpv4), LINKED(NetLookupIpv4), LINKED(NetConnectIpv4),
-    LINKED(NetSend), LINKED(NetRecv), LINKED(NetSendNow), LINKED(NetRecvNow),
-    LINKED(NetLimitDeadLink), LINKED(NetDeadLinkLimitMs), LINKED(NetSetSendBuffer),
-    LINKED(NetSetReceiveBuffer), LINKED(NetSendWithoutDelay), LINKED(NetWait),
-    LINKED(NetSelectReadable), LINKED(NetShutdown), LINKED(NetShutdownSend), LINKED(NetClose),
+    LINKED(NetConnectIpv4Result), LINKED(NetSend), LINKED(NetRecv), LINKED(NetSendNow),
+    LINKED(NetRecvNow), LINKED(NetLimitDeadLink), LINKED(NetDeadLinkLimitMs),
+    LINKED(NetSetSendBuffer), LINKED(NetSetReceiveBuffer), LINKED(NetSendWithoutDelay),
+    LINKED(NetWait), LINKED(NetSelectReadable), LINKED(NetShutdown), LINKED(NetShutdownSend),
+    LINKED(NetClose),
     // Window.h
     LINKED(WndGetModuleHandle), LINKED(WndLoadSystemCursor), LINKED(WndGetStockBrush),
     LINKED(WndRegisterClass), LINKED(WndAdjustRect), LINKED(WndCreate), LINKED(WndShow),

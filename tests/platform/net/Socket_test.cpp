@@ -198,6 +198,13 @@ TEST(SocketConnect, ARefusedConnectionFails) {
     Socket socket = NetOpenTcp();
     EXPECT_FALSE(NetConnect(socket, "127.0.0.1", freePort));
     NetClose(socket);
+    // The refusal is told apart from a connection that got no answer.
+    socket = NetOpenTcp();
+    EXPECT_EQ(NetConnectIpv4Result(socket, Ipv4Address{{127, 0, 0, 1}}, freePort),
+              NetConnectResult::REFUSED);
+    NetClose(socket);
+    EXPECT_EQ(NetConnectIpv4Result(Socket{}, Ipv4Address{{127, 0, 0, 1}}, freePort),
+              NetConnectResult::FAILED);
 }
 
 TEST(SocketSelect, TellsWhichSocketHasDataAndWhichConnectionEnded) {

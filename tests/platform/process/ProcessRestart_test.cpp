@@ -30,6 +30,8 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* REPORT_VARIABLE = "RESTART_TEST_REPORT";
+// Set by StartNewRunWith for the new run alone; the new run reports its value, "-" without it.
+constexpr const char* NOTE_VARIABLE = "RESTART_TEST_NOTE";
 constexpr auto WAIT_LIMIT = 60s; // wine's start of a new process can be slow on a loaded machine
 // The folder that lists a process's open descriptors, where the backend has one (POSIX on Linux);
 // empty where the process's files cannot be listed by path (Windows).
@@ -87,7 +89,11 @@ int RunAsNewRun(const fs::path& report, int argumentCount) {
     const fs::path partial = report.string() + ".part";
     {
         std::ofstream out(partial);
-        out << fs::current_path().string() << "\n" << argumentCount << "\n" << held << "\n";
+        const char* note = std::getenv(NOTE_VARIABLE);
+        out << fs::current_path().string() << "\n"
+            << argumentCount << "\n"
+            << held << "\n"
+            << (note != nullptr ? note : "-") << "\n";
     }
     std::error_code error;
     fs::rename(partial, report, error);
@@ -111,11 +117,11 @@ struct RestartFolder {
 
 // Starts the new run from inside the folder and comes back to this run's folder; whether it
 // started.
-bool StartNewRunIn(const RestartFolder& folder) {
+bool StartNewRunIn(const RestartFolder& folder, const char* note = nullptr) {
     SetVariable(REPORT_VARIABLE, folder.report.string());
     const fs::path before = fs::current_path();
     fs::current_path(folder.path);
-    const bool started = StartNewRun();
+    const bool started = note != nullptr ? StartNewRunWith(NOTE_VARIABLE, note) : StartNewRun();
     fs::current_path(before);
     return started;
 }
@@ -141,11 +147,23 @@ TEST(StartNewRun, StartsTheProgramAgainInTheSameFolderWithoutWaitingForIt) {
     EXPECT_FALSE(fs::exists(folder.report));
 
     const std::vector<std::string> report = ReportOfNewRun(folder);
-    ASSERT_EQ(report.size(), 3U) << "the new run never reported";
+    ASSERT_EQ(report.size(), 4U) << "the new run never reported";
     // Its working folder is the one this run had when it started it, and it got no arguments
     // beyond its name.
     EXPECT_EQ(report[0], folder.path.string());
     EXPECT_EQ(report[1], "1");
+    EXPECT_EQ(report[3], "-");
+}
+
+// A run tells the run it starts why (a rematch) through one variable of the new run's
+// environment, the same on both backends.
+TEST(StartNewRun, WithAVariableTheNewRunFindsItInItsEnvironment) {
+    const RestartFolder folder;
+    ASSERT_TRUE(StartNewRunIn(folder, "rematch"));
+    const std::vector<std::string> report = ReportOfNewRun(folder);
+    ASSERT_EQ(report.size(), 4U) << "the new run never reported";
+    EXPECT_EQ(report[0], folder.path.string());
+    EXPECT_EQ(report[3], "rematch");
 }
 
 // A run that plays again holds the server's connection and files: the new run must hold none of
@@ -173,7 +191,7 @@ TEST(StartNewRun, NewRunHoldsNoSocketOrFileOfThisRun) {
     }
 
     const std::vector<std::string> report = ReportOfNewRun(folder);
-    ASSERT_EQ(report.size(), 3U) << "the new run never reported";
+    ASSERT_EQ(report.size(), 4U) << "the new run never reported";
     if (*DESCRIPTOR_FOLDER == '\0') {
         GTEST_SKIP() << "this system lists no descriptors of a process; the connection's end is "
                         "what shows that the new run holds none of this run's";

@@ -26,7 +26,7 @@ from harness.screen import (BLOCK_COLOURS, CLEAR, LOSER_FILL, NATIVE_AREA, OPPON
                             OWN_BANNER_POINT, START_FILL, WINNER_FILL, banner, cell_grid,
                             check_layout, check_start_banner, close_to, compare_wells,
                             differing_pixels, filled, on_cell_edge, opponent_grid, own_grid,
-                            same_well_on_both)
+                            same_well_on_both, shows_play)
 from harness.record import (EMPTY, LOST, PLAYING, RECORD_BYTES, WELL_CELLS, WON, Record,  # noqa: F401
                             pack_opening, pack_record, unpack_record)
 from harness.text import read_centred_line, read_centred_lines, sheet_masks  # noqa: F401

@@ -118,6 +118,15 @@ def compare_wells(one, two, seconds=10):
               % (owner.name, viewer.name, inner, edge))
 
 
+def shows_play(image):
+    """Whether the picture is a frame of play: the clear colour between the wells and a well's
+    background on both sides. Before the match the window shows words on the clear colour alone,
+    and before its first frame the X server's black."""
+    return (image.getpixel((400, 300)) == CLEAR and
+            not close_to(image.getpixel((150, 300)), CLEAR, 4) and
+            not close_to(image.getpixel((650, 300)), CLEAR, 4))
+
+
 def check_start_banner(client, clock_after, seconds):
     """The start banner stands for the first four seconds of the client's clock. A frame on the
     screen before three and a half of those seconds can have passed must show it; a client whose
@@ -125,7 +134,7 @@ def check_start_banner(client, clock_after, seconds):
     while True:
         shot = client.screenshot()
         taken = time.monotonic()
-        if shot.getpixel((400, 300)) == CLEAR:
+        if shows_play(shot):
             break
         check(taken < clock_after + seconds, "%s never presented a frame" % client.name)
         time.sleep(0.02)

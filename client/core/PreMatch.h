@@ -1,0 +1,35 @@
+#pragma once
+// A run's way to its match: the connection to the server and the opening, with the window telling
+// the player each moment, and every failure on the way shown in the window until the player
+// answers it. Main thread only.
+
+#include "client/core/ClientRun.h"
+#include "shared/Clock.h"
+
+#include <chrono>
+
+// The environment variable by which a run tells the run it starts for the next match that it is
+// one: REMATCH_RUN_VALUE in it makes that run wait in the words of a rematch.
+constexpr const char* NEW_RUN_VARIABLE = "TWIN_WELLS_RUN";
+constexpr const char* REMATCH_RUN_VALUE = "rematch";
+
+// Whether this process was started for the next match of a run before (its environment says so).
+bool IsRematchRun();
+
+// From a window and a device set up (with the scene and the input) to the match: connects
+// run.link.serverSocket (ConnectToServer) and takes the opening into run.match (TakeOpening), and
+// draws in the window what it waits for (StatusScreens.h): the search on the LAN, the connection
+// to the server of Config.txt, the next match, an opponent, or with run.rematch the opponent's
+// Enter. A failure to connect, and a server that closes the connection before the speed byte or
+// during the start word, shows its reason and holds it (HoldFailureScreen): Enter tries again
+// from Config.txt on (no longer as a rematch); any other end ends the run. Returns -1 to go on
+// with the match, *startWordPending telling whether the start word is still to come; otherwise
+// the exit status of today's start-up for that end (1 for a failed connection, 1 for a failed wait
+// for the start word, 0 otherwise), after the run has been shut down. The messages on standard
+// error are those of ConnectToServer, once for each try.
+int ReachMatch(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordWait,
+               bool* startWordPending);
+
+// The shutdown of a run: its input, its network thread when one runs, its connection, the socket
+// layer and its device, in this order.
+void ShutdownRun(ClientRun& run);
