@@ -29,7 +29,7 @@ from harness.entry import test_main
 
 BETWEEN_WELLS = (400, 300)
 # Said by the bot while it waits in the listen queue for the server to take it on again.
-BOT_WAIT_LINE = b"bot: connected; waiting for the server to take this player on (its speed byte)\n"
+BOT_WAIT_LINE = b"bot: connected; the server is busy with another match; waiting to play in its next one\n"
 
 
 def bot_outcomes(path):
