@@ -78,20 +78,20 @@ def built_targets(bin_dir):
         for options, build in PLAY_BUILDS:
             if os.path.exists(commands):
                 os.unlink(commands)
+            name = " ".join(["play.sh"] + options)
             result = subprocess.run(["bash", PLAY] + options, env=env, stdin=subprocess.DEVNULL,
                                     capture_output=True, text=True, timeout=120)
-            said = "play.sh %s printed:\n%s%s" % (" ".join(options), result.stdout, result.stderr)
+            said = "%s printed:\n%s%s" % (name, result.stdout, result.stderr)
             check(result.returncode == 1 and result.stderr == NO_DISPLAY,
-                  "play.sh %s ended with %d; %s" % (" ".join(options), result.returncode, said))
+                  "%s ended with %d; %s" % (name, result.returncode, said))
             ran = open(commands).read().splitlines() if os.path.exists(commands) else []
             check(len(ran) == 2 and ran[0] == "--preset native" and re.fullmatch(build, ran[1]),
-                  "play.sh %s ran cmake %r, not [--preset native, %s]; %s"
-                  % (" ".join(options), ran, build, said))
+                  "%s ran cmake %r, not [--preset native, %s]; %s" % (name, ran, build, said))
             for target in ran[1].split("--target ")[1].split():
                 known = subprocess.run(["ninja", "-C", build_dir, "-t", "query", target],
                                        capture_output=True, text=True, timeout=60)
-                check(known.returncode == 0, "play.sh builds %r, which the build does not know:"
-                      "\n%s%s" % (target, known.stdout, known.stderr))
+                check(known.returncode == 0, "%s builds %r, which the build does not know:\n%s%s"
+                      % (name, target, known.stdout, known.stderr))
     print("ok: play.sh and play.sh --solo build only the programs they start")
 
 
