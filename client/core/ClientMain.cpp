@@ -21,10 +21,12 @@
 
 namespace {
 
+// The connection ends first, so that the server and the other player learn at once that this
+// player has left, however long the devices take to be released.
 void Shutdown(ClientRun& run) {
-    ReleaseInput(run.input);
     StopNetworkThread(run.network, run.link);
     NetClose(run.link.serverSocket);
+    ReleaseInput(run.input);
     NetCleanup();
     ReleaseGraphics(run.device);
 }

@@ -16,8 +16,9 @@ struct ClientRun;
 // connection could not be made, the wait for the start word failed, or the new run could not be
 // started. A window that cannot be made is reported on standard output as "cannot create the
 // window: " and the window system's reason. Once the connection is made, every end of the run
-// releases its input, connection and device (the shutdown) before it returns. startWordWait is
-// START_WORD_WAIT in the program; tests shorten it.
+// ends its connection (the network thread stopped, the socket closed), then releases its input,
+// Winsock and its device (the shutdown) before it returns; a closed window is left to the end of
+// the process. startWordWait is START_WORD_WAIT in the program; tests shorten it.
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);
 
 // The same run in the caller's ClientRun, a fresh one, which keeps what the run leaves (its match,
