@@ -63,7 +63,7 @@ Opening TakeOpeningOfMatch(Socket socket, Match& match, Clock& clock, bool& star
     bool told = false;
     const OpeningWaits waits{OPENING_SLICE, [&told, &say](OpeningStep step) {
                                  if (step == OpeningStep::SPEED_BYTE && !told) {
-                                     say(AWAITING_SPEED_BYTE_TEXT);
+                                     say(SERVER_BUSY_TEXT);
                                      told = true;
                                  }
                                  return true;

@@ -14,8 +14,8 @@
 
 // Said once (through `say`) when the server has connected the bot but sent no speed byte within a
 // second: it has not taken the bot on as a player yet (it hosts another match, or has two).
-constexpr std::string_view AWAITING_SPEED_BYTE_TEXT =
-    "bot: connected; waiting for the server to take this player on (its speed byte)\n";
+constexpr std::string_view SERVER_BUSY_TEXT =
+    "bot: connected; the server is busy with another match; waiting to play in its next one\n";
 
 // The outcome lines, one of which the match prints (through `say`) as it ends.
 constexpr std::string_view BOT_WON_TEXT = "Winner: bot\n";

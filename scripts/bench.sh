@@ -86,6 +86,12 @@ figure_options=()
 /usr/bin/python3 bench/client/match_figures.py --bin "$build_dir/bin" "${figure_options[@]}" ||
     failed+=("match_figures.py (status $?)")
 
+echo "=== leaving a match (a real client's window closed mid-match, under Xvfb)"
+close_options=()
+[ "$quick" -eq 1 ] && close_options=(--runs 1)
+/usr/bin/python3 bench/client/close_figures.py --bin "$build_dir/bin" "${close_options[@]}" ||
+    failed+=("close_figures.py (status $?)")
+
 # The evening figures pin themselves to cores 0-3, kept free for timing; at their shortest they run
 # on the cores they were given, as inside the test command, which keeps those cores free.
 echo "=== a LAN evening (a real server and clients on a bridge of network namespaces)"

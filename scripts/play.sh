@@ -21,7 +21,11 @@ if [ -z "${PLAY_BIN_DIR:-}" ]; then
     source scripts/deps.sh
     EnsurePackages "${BUILD_PACKAGES[@]}"
     cmake --preset native >/dev/null
-    cmake --build --preset native -j "$JOBS"
+    # Only the programs that this script starts: the client brings its pictures and Config.txt
+    # along. The tests and benchmarks are for scripts/test.sh and scripts/bench.sh.
+    targets=(server client)
+    [ "$solo" = 1 ] && targets+=(bot)
+    cmake --build --preset native -j "$JOBS" --target "${targets[@]}"
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -18,10 +18,12 @@ struct ClientRun;
 // window: " and the window system's reason. Until the match begins the window says what the run
 // waits for, and a connection that fails, or a server that closes it before the match, is told
 // in the window until the player answers (PreMatch.h): Enter tries again, and any other end
-// ends the run with the status above. Once the connection is made, every end of the run
-// releases its input, connection and device (the shutdown) before it returns; a window closed
-// during an undecided match first sends the own stack without its falling piece as the last well
-// (client/match/LeavingWell.h). startWordWait is START_WORD_WAIT in the program; tests shorten it.
+// ends the run with the status above. Once the connection is made, every end of the run ends its
+// connection (the network thread stopped, the socket closed), then releases its input, Winsock
+// and its device (the shutdown) before it returns; a closed window is left to the end of the
+// process. A window closed during an undecided match first sends the own stack without its
+// falling piece as the last well (client/match/LeavingWell.h). startWordWait is START_WORD_WAIT
+// in the program; tests shorten it.
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait = START_WORD_WAIT);
 
 // The same run in the caller's ClientRun, a fresh one, which keeps what the run leaves (its match,

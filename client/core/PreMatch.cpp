@@ -136,9 +136,11 @@ int ReachMatch(ClientRun& run, Clock& clock, std::chrono::milliseconds startWord
 }
 
 void ShutdownRun(ClientRun& run) {
-    ReleaseInput(run.input);
+    // The connection ends first, so that the server and the other player learn at once that this
+    // player has left, however long the devices take to be released.
     StopNetworkThread(run.network, run.link);
     NetClose(run.link.serverSocket);
+    ReleaseInput(run.input);
     NetCleanup();
     ReleaseGraphics(run.device);
 }

@@ -30,6 +30,6 @@ bool IsRematchRun();
 int ReachMatch(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordWait,
                bool* startWordPending);
 
-// The shutdown of a run: its input, its network thread when one runs, its connection, the socket
+// The shutdown of a run: its network thread when one runs, its connection, its input, the socket
 // layer and its device, in this order.
 void ShutdownRun(ClientRun& run);

@@ -58,6 +58,12 @@ bool CreateMainWindow(WindowState& state, std::int32_t width, std::int32_t heigh
 WndResult MainWindowProc(WindowHandle window, std::uint32_t message, WndWParam wParam,
                          WndLParam lParam) {
     switch (message) {
+    case WND_MSG_CLOSE:
+        // The window is left to the end of the process: the frame loop ends on the quit message,
+        // and the shutdown ends the connection first. Destroying the window here would come before
+        // all of that, and can take long (2 s under wine on an X server with no window manager),
+        // while the other player waits to learn that this one has left. A window destroyed from
+        // outside ends the frame loop the same way.
     case WND_MSG_DESTROY:
         WndPostQuitMessage(0);
         return 0;

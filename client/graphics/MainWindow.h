@@ -28,8 +28,10 @@ struct WindowState {
 // module in state. True when the window exists; on false state.mainWindow stays as it was.
 bool CreateMainWindow(WindowState& state, std::int32_t width, std::int32_t height);
 
-// The window procedure: WND_MSG_DESTROY posts the quit message (the frame loop ends on it),
-// WND_MSG_PAINT only validates (every frame draws and presents), everything else, keys included,
-// goes to WndDefaultProc, which destroys the window on WND_MSG_CLOSE.
+// The window procedure: WND_MSG_CLOSE (the player closes the window) and WND_MSG_DESTROY (the
+// window destroyed from outside) post the quit message, on which the frame loop ends; a closed
+// window is never destroyed by the program, but lasts until the process ends. WND_MSG_PAINT only
+// validates (every frame draws and presents); everything else, keys included, goes to
+// WndDefaultProc.
 WndResult MainWindowProc(WindowHandle window, std::uint32_t message, WndWParam wParam,
                          WndLParam lParam);

@@ -2,6 +2,7 @@
 #include "platform/fake/FakeWindow.h"
 
 #include "platform/common/MessageFilter.h"
+#include "platform/fake/FakeTimeline.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -90,6 +91,7 @@ void DestroyWindow(WindowHandle window) {
     if (FakeWindowState* after = FindMutable(window)) {
         after->destroyed = true;
     }
+    FakeTimelineNote("window destroyed");
     if (World().active.value == window.value) {
         World().active = WindowHandle{};
     }

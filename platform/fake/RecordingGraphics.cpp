@@ -1,6 +1,8 @@
 // The recording fake of the graphics device: see RecordingGraphics.h.
 #include "platform/fake/RecordingGraphics.h"
 
+#include "platform/fake/FakeTimeline.h"
+
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -239,6 +241,7 @@ class FakeDevice final : public GfxDevice, public Counted {
     }
 
     std::uint32_t Release() override {
+        FakeTimelineNote("graphics device released");
         Record(MakeCall(GfxCallKind::DEVICE_RELEASE, {}));
         return Drop();
     }

@@ -1,6 +1,8 @@
 // InputDevice.h as a script: see ScriptedInput.h.
 #include "platform/fake/ScriptedInput.h"
 
+#include "platform/fake/FakeTimeline.h"
+
 #include <cstring>
 #include <utility>
 
@@ -16,6 +18,9 @@ constexpr std::uint32_t CONTROLLER_INDEX_MASK = 0x0000FFFF;
 
 void Record(const std::string& line) {
     scriptedInputCalls.push_back(line);
+    if (line.starts_with("Unacquire ") || line.starts_with("Release ")) {
+        FakeTimelineNote("input " + line);
+    }
 }
 
 const char* FormatName(InputDataFormat format) {

@@ -1,5 +1,6 @@
 #include "platform/fake/ScriptedNet.h"
 
+#include "platform/fake/FakeTimeline.h"
 #include "platform/fake/ScriptedNetShared.h"
 
 #include <algorithm>
@@ -174,6 +175,19 @@ int MarkReady(NetWaitItem* items, int count) {
     return ready;
 }
 
+// Ends a scripted connection at this end, as a shutdown or a close does; false for a socket that
+// is no connection.
+bool EndConnectionHere(Socket socket) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    Connection* connection = Find(socket);
+    if (connection == nullptr) {
+        return false;
+    }
+    connection->closedHere = true;
+    ScriptMoved().notify_all();
+    return true;
+}
+
 } // namespace
 
 std::mutex& ScriptedNetLock() {
@@ -243,7 +257,9 @@ bool NetStartup() {
     return true;
 }
 
-void NetCleanup() {}
+void NetCleanup() {
+    FakeTimelineNote("NetCleanup");
+}
 
 Socket NetOpenTcp() {
     const std::lock_guard<std::mutex> hold(ScriptedNetLock());
@@ -428,10 +444,8 @@ std::ptrdiff_t NetRecv(Socket socket, void* data, std::size_t size) {
 }
 
 void NetShutdown(Socket socket) {
-    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
-    if (Connection* connection = Find(socket)) {
-        connection->closedHere = true;
-        ScriptMoved().notify_all();
+    if (EndConnectionHere(socket)) {
+        FakeTimelineNote("NetShutdown");
     }
 }
 
@@ -449,7 +463,9 @@ void NetClose(Socket socket) {
             return;
         }
     }
-    NetShutdown(socket);
+    if (EndConnectionHere(socket)) {
+        FakeTimelineNote("NetClose");
+    }
 }
 
 std::ptrdiff_t NetSendNow(Socket socket, const void* data, std::size_t size) {

@@ -29,7 +29,7 @@ MATCH_SECONDS = 300
 WON_LINES = ("Winner: bot\n", "Winner: opponent\n")
 NO_WINNER_LINE = "Winner: none (the server closed the connection)\n"
 # Said by a bot that waits in the listen queue while the server hosts the match before.
-WAIT_LINE = "bot: connected; waiting for the server to take this player on (its speed byte)\n"
+WAIT_LINE = "bot: connected; the server is busy with another match; waiting to play in its next one\n"
 
 
 def server_figures(pid):

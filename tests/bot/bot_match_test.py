@@ -37,7 +37,7 @@ PORT = 3003
 MATCH_SECONDS = 150
 BOT_PACE = ["--level", "1", "--moves-per-second", "30"]
 # What a bot says once when its server has sent no speed byte within a second.
-WAIT_LINE = "bot: connected; waiting for the server to take this player on (its speed byte)\n"
+WAIT_LINE = "bot: connected; the server is busy with another match; waiting to play in its next one\n"
 NO_WINNER_LINE = "Winner: none (the server closed the connection)\n"
 
 

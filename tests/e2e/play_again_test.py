@@ -33,7 +33,7 @@ from harness.glyphs import read_line, sheet_masks
 WAITING_ROWS = (400, 330)
 WAITING_WORDS = ["Connected. A match is being played.", "Waiting for the next match..."]
 # Said by the bot while it waits in the listen queue for the server to take it on again.
-BOT_WAIT_LINE = b"bot: connected; waiting for the server to take this player on (its speed byte)\n"
+BOT_WAIT_LINE = b"bot: connected; the server is busy with another match; waiting to play in its next one\n"
 
 
 def bot_outcomes(path):

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """scripts/play.sh as a player starts it, with the programs of a build: without a graphical session
-it ends with status 1 and says why; with one (a private Xvfb) both clients open their windows, the
-server's log shows the match starting; one window closed, the script says that its client ended
-with status 0, and Enter in the other window (its match decided by the leaver) makes a new run of
-that client, which the script follows: it says that the old run ended, and once the new run's
-window is closed it ends with status 0. A client that fails makes the script say
-so and end with its status: both clients on a display where no X server runs, and one client of
-two that cannot open its window while the other waits for a match that cannot come.
+it ends with status 1 and says why; when it builds, it builds only the programs it starts; with one
+(a private Xvfb) both clients open their windows, the server's log shows the match starting; one
+window closed, the script says that its client ended with status 0, and Enter in the other window
+(its match decided by the leaver) makes a new run of that client, which the script follows: it says
+that the old run ended, and once the new run's window is closed it ends with status 0. A client
+that fails makes the script say so and end with its status: both clients on a display where no X
+server runs, and one client of two that cannot open its window while the other waits for a match
+that cannot come.
 
 Usage: play_script_test.py --bin DIR   (DIR holds server, client, Config.txt and image/)
 """
@@ -45,6 +46,53 @@ def without_display(bin_dir):
     check(result.returncode == 1, "without DISPLAY play.sh ended with %d" % result.returncode)
     check(result.stderr == NO_DISPLAY, "without DISPLAY play.sh said %r" % result.stderr)
     print("ok: without DISPLAY, status 1 and its message")
+
+
+# What play.sh asks of cmake when it builds, written down by a cmake of the test's own, which
+# builds nothing: the configure step, then a build of exactly the programs the script starts (the
+# client's pictures and Config.txt come with the client).
+RECORDING_CMAKE = """#!/bin/bash
+printf '%%s\\n' "$*" >>'%s'
+"""
+PLAY_BUILDS = [
+    ([], r"--build --preset native -j \d+ --target server client"),
+    (["--solo"], r"--build --preset native -j \d+ --target server client bot"),
+]
+
+
+def built_targets(bin_dir):
+    """play.sh without PLAY_BIN_DIR configures the native preset and builds only the programs it
+    starts: the cmake commands it runs, recorded, for both ways of starting it; without DISPLAY it
+    then ends with its message. Each target it names is one of the real build (bin_dir's)."""
+    build_dir = os.path.dirname(bin_dir)
+    check(os.path.exists(os.path.join(build_dir, "build.ninja")),
+          "no build.ninja beside %s to check the target names against" % bin_dir)
+    with tempfile.TemporaryDirectory() as folder:
+        commands = os.path.join(folder, "commands")
+        with open(os.path.join(folder, "cmake"), "w") as f:
+            f.write(RECORDING_CMAKE % commands)
+        os.chmod(os.path.join(folder, "cmake"), 0o755)
+        env = dict(os.environ, PATH=folder + os.pathsep + os.environ["PATH"])
+        for key in ("DISPLAY", "WAYLAND_DISPLAY", "PLAY_BIN_DIR"):
+            env.pop(key, None)
+        for options, build in PLAY_BUILDS:
+            if os.path.exists(commands):
+                os.unlink(commands)
+            name = " ".join(["play.sh"] + options)
+            result = subprocess.run(["bash", PLAY] + options, env=env, stdin=subprocess.DEVNULL,
+                                    capture_output=True, text=True, timeout=120)
+            said = "%s printed:\n%s%s" % (name, result.stdout, result.stderr)
+            check(result.returncode == 1 and result.stderr == NO_DISPLAY,
+                  "%s ended with %d; %s" % (name, result.returncode, said))
+            ran = open(commands).read().splitlines() if os.path.exists(commands) else []
+            check(len(ran) == 2 and ran[0] == "--preset native" and re.fullmatch(build, ran[1]),
+                  "%s ran cmake %r, not [--preset native, %s]; %s" % (name, ran, build, said))
+            for target in ran[1].split("--target ")[1].split():
+                known = subprocess.run(["ninja", "-C", build_dir, "-t", "query", target],
+                                       capture_output=True, text=True, timeout=60)
+                check(known.returncode == 0, "%s builds %r, which the build does not know:\n%s%s"
+                      % (name, target, known.stdout, known.stderr))
+    print("ok: play.sh and play.sh --solo build only the programs they start")
 
 
 def windows(xvfb):
@@ -232,6 +280,7 @@ def play_again(xvfb, window, new_runs, seconds=30):
 
 def run(args):
     without_display(args.bin)
+    built_targets(args.bin)
     failing_clients(args.bin)
     with_display(args.bin)
 

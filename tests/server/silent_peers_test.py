@@ -29,7 +29,7 @@ PORT = 3003
 LIMIT_SECONDS = 35
 EARLIEST_SECONDS = 25
 MATCH_SECONDS = 150
-WAIT_LINE = "bot: connected; waiting for the server to take this player on (its speed byte)\n"
+WAIT_LINE = "bot: connected; the server is busy with another match; waiting to play in its next one\n"
 WON_LINES = ("Winner: bot\n", "Winner: opponent\n")
 
 

@@ -6,6 +6,7 @@
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Textures.h"
 #include "client/rules/Zone.h"
+#include "platform/fake/FakeTimeline.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
@@ -38,6 +39,7 @@ class RunClientScripted : public ::testing::Test {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
+        FakeTimelineReset();
         std::ofstream(folder.Path() / "Config.txt") << "127.0.0.1\n";
     }
     void TearDown() override { ScriptedNetReset({}); }
@@ -183,5 +185,32 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BannerCase{"ShownThreeAndAHalfSecondsAfterThePresent", 3600, 37, true},
                       BannerCase{"GoneFourAndAHalfSecondsAfterThePresent", 4600, 47, false}),
     [](const ::testing::TestParamInfo<BannerCase>& testCase) { return testCase.param.name; });
+
+// The player closes the window during the match. The other player learns that this one has left
+// from the end of the connection, so it comes first: the network thread's shutdown of the socket
+// and the socket's close, then the input devices, Winsock and the graphics device. The window is
+// never destroyed (it goes with the process): destroying it can take long, and nothing waits for
+// it.
+TEST_F(RunClientScripted, ClosingTheWindowEndsTheConnectionBeforeAnythingElse) {
+    ScriptedNetReset({Arrival{0, ArrivalKind::BYTES, {0x00}},
+                      Arrival{0, ArrivalKind::BYTES, {0x00, 0x00, 0x00, 0x00}}},
+                     ScriptEnd::PEERS_STAY_OPEN);
+    ClosingAt clock(1000);
+    ClientRun run;
+    EXPECT_EQ(RunClient(run, clock, milliseconds(60000)), 0);
+    EXPECT_EQ(FakeTimeline(), (std::vector<std::string>{
+                                  "NetShutdown",
+                                  "NetClose",
+                                  "input Unacquire mouse",
+                                  "input Unacquire keyboard",
+                                  "input Release mouse",
+                                  "input Release keyboard",
+                                  "input Release system",
+                                  "NetCleanup",
+                                  "graphics device released",
+                              }));
+    ASSERT_NE(FakeWindowFind(WindowHandle{1}), nullptr);
+    EXPECT_FALSE(FakeWindowFind(WindowHandle{1})->destroyed);
+}
 
 } // namespace

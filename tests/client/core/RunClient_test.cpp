@@ -208,13 +208,13 @@ TEST_F(RunClientTest, NoWindowEndsWithTheWindowSystemsReasonAndStatusOne) {
 }
 
 // A server that takes the client on but never sends its speed byte: the window is still served,
-// so closing it ends the client with status 0.
+// so closing it ends the client with status 0. The closed window is left to the process's end.
 TEST_F(RunClientTest, ClosingTheWindowWhileTheSpeedByteIsAwaitedEndsWithStatusZero) {
     OneClientServer server({});
     ASSERT_TRUE(server.Listening());
     ScriptClose();
     EXPECT_EQ(RunClient(RealClock(), milliseconds(100)), 0);
-    EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
+    EXPECT_FALSE(FakeWindowFind(WindowHandle{1})->destroyed);
     EXPECT_EQ(Presents(), 0) << "no frame before the match";
 }
 
@@ -229,7 +229,7 @@ TEST_F(RunClientTest, ClosingTheWindowWhileTheStartWordIsAwaitedEndsWithStatusZe
     EXPECT_EQ(RunClient(run, RealClock(), milliseconds(120000)), 0);
     EXPECT_LT(Steady::now() - start, milliseconds(60000));
     EXPECT_EQ(run.match.zones[0].speed, 5) << "the close came before the speed byte was taken";
-    EXPECT_TRUE(FakeWindowFind(WindowHandle{1})->destroyed);
+    EXPECT_FALSE(FakeWindowFind(WindowHandle{1})->destroyed);
     EXPECT_EQ(Presents(), 0) << "no frame: the match never started";
 }
 

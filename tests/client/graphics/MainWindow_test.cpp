@@ -95,17 +95,16 @@ TEST_F(MainWindow, ProcedureHandlesDestroyAndPaintAndLeavesTheRestToTheDefault) 
     }
 }
 
-// The user closes the window: the procedure leaves WND_MSG_CLOSE to the default procedure, with
-// its parameters, which destroys the window and so gives the procedure WND_MSG_DESTROY, on which it
-// posts the quit message with code 0; the next peek takes that message.
+// The user closes the window: the procedure posts the quit message with code 0 and leaves the
+// window as it is (the default procedure would destroy it before the shutdown has begun); the next
+// peek takes that message.
 TEST_F(MainWindow, ClosingEndsInTheQuitMessage) {
     ASSERT_TRUE(CreateMainWindow(window, 800, 600));
     FakeWindowClearCalls();
 
     EXPECT_EQ(MainWindowProc(window.mainWindow, WND_MSG_CLOSE, 3, 4), 0);
-    EXPECT_EQ(FakeWindowCalls(),
-              (std::vector<std::string>{"WndDefaultProc(1, 0x10, 3, 4)", "WndPostQuitMessage(0)"}));
-    EXPECT_TRUE(FakeWindowFind(window.mainWindow)->destroyed);
+    EXPECT_EQ(FakeWindowCalls(), (std::vector<std::string>{"WndPostQuitMessage(0)"}));
+    EXPECT_FALSE(FakeWindowFind(window.mainWindow)->destroyed);
 
     WndMessage message;
     ASSERT_TRUE(WndPeekMessage(&message, WindowHandle{}, 0, 0, WND_PEEK_REMOVE));
