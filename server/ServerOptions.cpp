@@ -24,6 +24,16 @@ bool TakeValue(std::string_view name, std::string_view value, ServerOptions& opt
         }
         return true;
     }
+    if (name == "--pace") {
+        int pace = 0;
+        if (!ParseCount(value, pace) || pace != SERVER_OLD_PACE_MS) {
+            error =
+                "bad value for --pace: " + std::string(value) + " (16 is the one pace to choose)";
+            return false;
+        }
+        options.paceMs = pace;
+        return true;
+    }
     if (!ParseCount(value, options.matches)) {
         error = "bad value for --matches: " + std::string(value) + " (0 or more)";
         return false;
@@ -37,7 +47,7 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
                         std::string& error) {
     for (int index = 1; index < argc; ++index) {
         const std::string_view name = argv[index];
-        if (name != "--port" && name != "--matches") {
+        if (name != "--port" && name != "--matches" && name != "--pace") {
             error = "unknown option " + std::string(name);
             return false;
         }

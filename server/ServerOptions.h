@@ -1,9 +1,10 @@
 #pragma once
 // The server's command line.
 //
-//   server [--port N] [--matches N]
+//   server [--port N] [--matches N] [--pace 16]
 //
-// Without options the server listens on MATCH_PORT and hosts one match. Each server on a machine
+// Without options the server listens on MATCH_PORT, hosts one match, and relays each record as
+// soon as it arrives. Each server on a machine
 // needs a port of its own, so several matches at once on one machine are several servers with
 // different ports.
 
@@ -17,17 +18,26 @@ struct ServerOptions {
     // Matches hosted one after another; 0: without end. 1 is the server that hosts one match and
     // waits for the operator's key after each relayed record once it is decided.
     int matches = 1;
+    // The pause that begins each relay cycle, in milliseconds: 0 relays each record as it arrives;
+    // 16 (--pace 16) takes at most one record per 16 ms cycle, the pace of older servers, kept for
+    // comparing against it.
+    int paceMs = 0;
 };
 
+// The one value --pace takes.
+constexpr int SERVER_OLD_PACE_MS = 16;
+
 constexpr const char* SERVER_USAGE =
-    "usage: server [--port N] [--matches N]\n"
+    "usage: server [--port N] [--matches N] [--pace 16]\n"
     "  --port N      listen on TCP port N, 1 to 65535 (default 3003)\n"
     "  --matches N   host N matches one after another, 0 without end (default 1); each match\n"
-    "                ends once both players have left, and the next two players are taken\n";
+    "                ends once both players have left, and the next two players are taken\n"
+    "  --pace 16     relay at most one record per 16 ms cycle, as older servers did (default:\n"
+    "                each record as soon as it arrives)\n";
 
 // Reads the arguments after the program name. False on an unknown option, a missing value, a
-// port that is not a number from 1 to 65535 or a count of matches that is not a number from 0;
-// `error` then says which.
+// port that is not a number from 1 to 65535, a count of matches that is not a number from 0 or a
+// pace other than 16; `error` then says which.
 bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& options,
                         std::string& error);
 

@@ -8,6 +8,7 @@
 #include "server/MatchRelay.h"
 #include "server/ServerOptions.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     // The UDP port follows the TCP port: a server on another port answers there, where clients
     // that look for a server (on LAN_QUERY_PORT) do not ask, so it is found by its address only.
     settings.lanPort = options.port;
+    settings.cycleSleep = std::chrono::milliseconds(options.paceMs);
     MatchRelay relay(settings, console, RealClock());
     if (HostsSeveralMatches(options)) {
         return HostMatches(relay, options.matches);

@@ -30,6 +30,15 @@ using namespace std::chrono_literals;
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int SILENCE_MS = 100;
 
+// The settings with no cap on how often a player's records are relayed. These tests' clocks stand
+// still unless a test moves them, so every cycle happens at one instant, where a cap would hold
+// each record that follows another; the cap is pinned on the scripted sockets, whose waits pass
+// time (RelayPace_test).
+RelaySettings Uncapped(RelaySettings settings) {
+    settings.playerInterval = std::chrono::milliseconds(0);
+    return settings;
+}
+
 class RelayTest : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -42,7 +51,8 @@ class RelayTest : public ::testing::Test {
 
     // Starts the opening on its own thread and waits until the relay listens.
     void StartRelay(std::chrono::milliseconds waitLimit = 300ms) {
-        relay = std::make_unique<MatchRelay>(RelaySettings{0, waitLimit}, console.Bind(), clock);
+        relay = std::make_unique<MatchRelay>(Uncapped(RelaySettings{0, waitLimit}), console.Bind(),
+                                             clock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         ASSERT_NE(WaitUntilListening([this] { return relay->ListeningPort(); }), 0);
     }
@@ -66,7 +76,7 @@ class RelayTest : public ::testing::Test {
     // Both players connected and past their opening bytes, each with a receive buffer of
     // `receiveBuffer` bytes, on a relay with `settings` and `relayClock`.
     void OpenMatchWith(RelaySettings settings, Clock& relayClock, int receiveBuffer) {
-        relay = std::make_unique<MatchRelay>(settings, console.Bind(), relayClock);
+        relay = std::make_unique<MatchRelay>(Uncapped(settings), console.Bind(), relayClock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         ASSERT_NE(WaitUntilListening([this] { return relay->ListeningPort(); }), 0);
         for (Socket* player : {&player1, &player2}) {
@@ -89,7 +99,7 @@ class RelayTest : public ::testing::Test {
     }
 
     RecordingConsole console;
-    // Each cycle's pause passes on it at once.
+    // A cycle's pause, where there is one, passes on it at once.
     ManualClock clock;
     std::unique_ptr<MatchRelay> relay;
     std::thread opening;
@@ -133,7 +143,8 @@ TEST_F(RelayTest, EachCycleTakesOneRecordPlayerOneFirstAndSendsBoth) {
     ExpectRecord(player2, fromPlayer1);
     ExpectRecord(player1, fromPlayer2);
     EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG);
-    EXPECT_EQ(clock.Pauses(), (std::vector<std::chrono::milliseconds>{16ms, 16ms}));
+    // Each record goes when it has come: no cycle pauses first.
+    EXPECT_TRUE(clock.Pauses().empty());
     EXPECT_FALSE(relay->MatchOver());
 }
 
