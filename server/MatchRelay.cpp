@@ -320,7 +320,9 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
 void MatchRelay::ReadFrom(std::size_t index) {
     // Everything that has come, so that the newest record is the one relayed.
     PlayerLink& player = players[index];
-    if (player.intake.ReceiveNow(player.socket, RELAY_INTAKE_LIMIT_BYTES) != StreamReceive::OPEN) {
+    const std::size_t limit =
+        settings.cycleSleep.count() == 0 ? RELAY_RECEIVE_BUFFER_BYTES : RELAY_INTAKE_LIMIT_BYTES;
+    if (player.intake.ReceiveNow(player.socket, limit) != StreamReceive::OPEN) {
         PlayerLeft(index);
     }
 }

@@ -35,15 +35,18 @@ struct RelayConsole {
 // relays at most one record per 16 ms in all.
 constexpr std::chrono::milliseconds RELAY_CYCLE_SLEEP{16};
 // The shortest time between two relays of one player's records on a relay that relays each record
-// as it arrives. A client's frame loop publishes a new well at most once a frame, and a frame
-// lasts up to 15 ms, ending early only on a key or the opponent's record: a player who sends more
-// often than every 4 ms floods. The cap holds such a player to 250 relays a second, whose reads and
-// sends cost the server about what a paced cycle costs, while its next record is never more than
-// 4 ms late, a quarter of a 60 Hz frame. The other player's records are not held by it.
-constexpr std::chrono::milliseconds RELAY_PLAYER_INTERVAL{4};
-// The receive buffer of a player's connection on such a relay: a few dozen records. A flooding
-// player's records beyond it wait in its own socket, so that the reads after each interval take
-// only a few of them, never megabytes.
+// as it arrives. A client publishes at most one new well per frame, and a frame lasts up to 15 ms,
+// ending early only on a key or the opponent's record, so a playing client's records seldom follow
+// each other within 8 ms; one that sends faster floods. Each relay costs the server two sends and
+// a read, most of it in the kernel: at one every 8 ms a flood costs the server less than the
+// 16 ms cycle's reads of a whole buffer did (about 3 % of a core where that cost 3.5 to 5.5 %), at
+// one every 4 ms already more (5 %). A record held by the cap waits at most 8 ms, half a 60 Hz
+// frame. The other player's records are not held by it.
+constexpr std::chrono::milliseconds RELAY_PLAYER_INTERVAL{8};
+// The receive buffer of a player's connection on such a relay, and the most it takes in from one
+// player at a time: a couple of dozen records. A flooding player's records beyond it wait in its
+// own connection, so that each read takes a few of them, never megabytes: a relay that drained the
+// connection would read as fast as the player can send.
 constexpr int RELAY_RECEIVE_BUFFER_BYTES = 16384;
 constexpr std::chrono::milliseconds RELAY_WAIT_LIMIT{30000};
 constexpr int RELAY_LISTEN_BACKLOG = 10;

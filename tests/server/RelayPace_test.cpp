@@ -129,20 +129,20 @@ class RelayPaceTest : public ::testing::Test {
 
 } // namespace
 
-// Player 1 floods: a record 1 ms after its last relay waits for the end of the 4 ms since then, and
+// Player 1 floods: a record 1 ms after its last relay waits for the end of the 8 ms since then, and
 // of several that came meanwhile only the newest goes. Player 2's records go at once, whether
 // player 1 is under its cap or not; when both hold one that may go, player 1's goes first.
-TEST_F(RelayPaceTest, EachRecordGoesWhenItArrivesAndAFloodingPlayerAtMostEveryFourMilliseconds) {
+TEST_F(RelayPaceTest, EachRecordGoesWhenItArrivesAndAFloodingPlayerAtMostEveryEightMilliseconds) {
     OpenMatch(0ms);
     RunSteps({
         {0, {{0, 11}}, 11, 0, 0},           // at once
-        {1, {{0, 12}}, 12, 0, 3},           // 1 ms after player 1's last: 3 ms more
-        {1, {{0, 13}, {0, 14}}, 14, 0, 3},  // two meanwhile: only the newest
+        {1, {{0, 12}}, 12, 0, 7},           // 1 ms after player 1's last: 7 ms more
+        {1, {{0, 13}, {0, 14}}, 14, 0, 7},  // two meanwhile: only the newest
         {0, {{1, 21}, {0, 15}}, 14, 21, 0}, // player 2's at once, while player 1 is capped
-        {0, {}, 15, 21, 4},                 // player 1's waiting one at the end of its cap
-        {5, {{0, 16}}, 16, 21, 0},          // after a pause, at once again
+        {0, {}, 15, 21, 8},                 // player 1's waiting one at the end of its cap
+        {9, {{0, 16}}, 16, 21, 0},          // after a pause, at once again
         {0, {{1, 22}}, 16, 22, 0},          // player 2 is not held by player 1's cap
-        {1, {{0, 17}, {1, 23}}, 17, 22, 3}, // both capped, both come: player 1's first...
+        {1, {{0, 17}, {1, 23}}, 17, 22, 7}, // both capped, both come: player 1's first...
         {0, {}, 17, 23, 0},                 // ...and player 2's straight after
     });
     EXPECT_EQ(CycleLog(), SentLines(9));
@@ -153,7 +153,7 @@ TEST_F(RelayPaceTest, EachRecordGoesWhenItArrivesAndAFloodingPlayerAtMostEveryFo
 TEST_F(RelayPaceTest, ALossInARecordSupersededUnderTheCapIsRelayed) {
     OpenMatch(0ms);
     EXPECT_EQ(Cycle(0, {{0, 11}}), 0ms);
-    EXPECT_EQ(Cycle(2, {{0, 12, ZONE_LOST}, {0, 13}}), 2ms);
+    EXPECT_EQ(Cycle(2, {{0, 12, ZONE_LOST}, {0, 13}}), 6ms);
     ExpectRecords(Record(13, ZONE_LOST), Record(0, ZONE_WON));
     EXPECT_TRUE(relay->MatchOver());
     EXPECT_EQ(CycleLog(), SENT_LOG + OVER_LOG);
@@ -179,7 +179,7 @@ TEST_F(RelayPaceTest, TheCapCountsFromThePlayersLastRelay) {
     OpenMatch(0ms);
     RunSteps({
         {0, {{0, 11}}, 11, 0, 0},
-        {4, {{0, 12}}, 12, 0, 0}, // exactly 4 ms later: at once
-        {3, {{0, 13}}, 13, 0, 1}, // 3 ms later: 1 ms more
+        {8, {{0, 12}}, 12, 0, 0}, // exactly 8 ms later: at once
+        {7, {{0, 13}}, 13, 0, 1}, // 7 ms later: 1 ms more
     });
 }
