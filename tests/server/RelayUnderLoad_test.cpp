@@ -154,6 +154,12 @@ class FloodTest : public RelayUnderLoadTest,
     FloodTest() { cycleSleep = GetParam(); }
 };
 
+// The floods on the relay that sleeps 16 ms every cycle (server --pace 16).
+class PacedFloodTest : public RelayUnderLoadTest {
+  protected:
+    PacedFloodTest() { cycleSleep = RELAY_CYCLE_SLEEP; }
+};
+
 } // namespace
 
 TEST_F(StalledReaderTest, APlayerWhoStopsReadingForEightSecondsHoldsUpNothingAndGetsWholeRecords) {
@@ -214,7 +220,7 @@ TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit)
     EXPECT_TRUE(SeesEndWithin(player2.socket, RECEIVE_LIMIT_MS));
 }
 
-TEST_P(FloodTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
+TEST_F(PacedFloodTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
     const Steady::time_point end = Steady::now() + 10s;
     std::thread readers[] = {
         std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
@@ -239,6 +245,42 @@ TEST_P(FloodTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
     EXPECT_LE(Percentile(toPlayer1, 0.5), 2);
     EXPECT_LE(Percentile(toPlayer2, 1.0), FLOOD_HELD_BACK_CYCLES);
     EXPECT_LE(Percentile(toPlayer1, 1.0), FLOOD_HELD_BACK_CYCLES);
+}
+
+// Without cycles, a flooding player's records are taken in a receive buffer's worth at a time, so
+// that the record relayed lags what it has sent by the backlog in its own connection: what both
+// players must still get is the other's records in turn, none starved, and no more relays than the
+// cap allows.
+TEST_F(RelayUnderLoadTest, BothPlayersFloodingTakeTurnsWithinTheCap) {
+    const Steady::time_point started = Steady::now();
+    const Steady::time_point end = started + 10s;
+    std::thread readers[] = {
+        std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
+        std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
+    std::thread senders[] = {std::thread([this, end] { SendLoad(player1, 0, end); }),
+                             std::thread([this, end] { SendLoad(player2, 0, end); })};
+    for (std::thread& thread : senders) {
+        thread.join();
+    }
+    for (std::thread& thread : readers) {
+        thread.join();
+    }
+    StopCycles();
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(Steady::now() - started).count();
+    const std::size_t toPlayer2 = player2.arrivals.size();
+    const std::size_t toPlayer1 = player1.arrivals.size();
+    ASSERT_GT(toPlayer2, 100u);
+    ASSERT_GT(toPlayer1, 100u);
+    // Turns: neither player's records went much more often than the other's.
+    EXPECT_LE(toPlayer2, 2 * toPlayer1);
+    EXPECT_LE(toPlayer1, 2 * toPlayer2);
+    EXPECT_LT(player1.longestGapMs, 1000.0);
+    EXPECT_LT(player2.longestGapMs, 1000.0);
+    // At most one relay per player per interval, over the whole run.
+    const std::size_t relayed = Count(console.Log(), "Send zone infomation to player.\n");
+    const double intervalMs = static_cast<double>(RELAY_PLAYER_INTERVAL.count());
+    EXPECT_LE(static_cast<double>(relayed), 2 * (elapsedMs / intervalMs + 1));
 }
 
 TEST_P(FloodTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCycles) {
