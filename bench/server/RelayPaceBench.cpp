@@ -130,6 +130,9 @@ void BM_ServerPace(benchmark::State& state) {
         for (std::thread& reader : readers) {
             reader.join();
         }
+        // Records go on arriving after the load while a flood's backlog drains.
+        const double readNs =
+            std::chrono::duration<double, std::nano>(LoadClock::now() - started).count();
         NetShutdown(player1->socket);
         NetShutdown(player2->socket);
 
@@ -141,7 +144,7 @@ void BM_ServerPace(benchmark::State& state) {
         figures.medianMs = Percentile(latencies, 0.5);
         figures.p95Ms = Percentile(latencies, 0.95);
         figures.maxMs = Percentile(latencies, 1.0);
-        figures.relayedPerSecond = static_cast<double>(player2->arrivals.size()) / (wallNs / 1e9);
+        figures.relayedPerSecond = static_cast<double>(player2->arrivals.size()) / (readNs / 1e9);
         table[load][pace] = figures;
         state.counters["server_cpu_percent"] = figures.cpuPercent;
         state.counters["other_relayed"] = static_cast<double>(latencies.size());
