@@ -264,8 +264,9 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
         PlayerLink& player = players[i];
         items[i].socket = player.socket;
         // A player whose record waits for its cap is read again once the cap has passed, not
-        // before: a flood then wakes the relay about twice per interval, not once per record.
-        const bool held = player.open && player.intake.HasRecord() && Capped(i, now);
+        // before: a flood then wakes the relay about twice per interval, not once per record. The
+        // wait ends at the cap's end also for the last record of a player who has gone.
+        const bool held = player.intake.HasRecord() && Capped(i, now);
         if (held) {
             wakeUp = std::min(wakeUp, *player.lastRelayed + settings.playerInterval);
         }
@@ -318,7 +319,8 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
 }
 
 void MatchRelay::ReadFrom(std::size_t index) {
-    // Everything that has come, so that the newest record is the one relayed.
+    // Everything that has come, so that the newest record is the one relayed; on the relay without
+    // cycles at most a receive buffer's worth, the rest of a flood staying in the connection.
     PlayerLink& player = players[index];
     const std::size_t limit =
         settings.cycleSleep.count() == 0 ? RELAY_RECEIVE_BUFFER_BYTES : RELAY_INTAKE_LIMIT_BYTES;
