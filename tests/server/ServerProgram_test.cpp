@@ -237,3 +237,36 @@ TEST_F(ServerProgramTest, AServerKilledDuringAMatchStartsAgainAtOnceOnItsPort) {
     EXPECT_EQ(again.Output(), Line("Server is started.") + Line("Player 1 is Connected"));
     NetClose(newcomer);
 }
+
+// The command line's pace: 16, the older cycle, is taken (the server runs and relays, here on a
+// port of its own beside the fixture's), and any other value ends the program with status 2
+// before it listens.
+TEST(ServerProgramPace, SixteenIsTakenAndAnyOtherPaceEndsWithStatusTwo) {
+    for (const char* bad : {"15", "0", "fast"}) {
+        SCOPED_TRACE(bad);
+        std::vector<std::string> command = Server().command;
+        command.insert(command.end(), {"--pace", bad});
+        ChildProcess refused(command);
+        ASSERT_TRUE(refused.Started());
+        EXPECT_EQ(refused.WaitForExit(Server().startLimitMs), 2);
+        EXPECT_EQ(refused.Output(), "");
+    }
+    constexpr std::uint16_t PORT = MATCH_PORT + 1;
+    std::vector<std::string> command = Server().command;
+    command.insert(command.end(), {"--port", std::to_string(PORT), "--pace", "16"});
+    ChildProcess paced(command);
+    ASSERT_TRUE(paced.Started());
+    ASSERT_TRUE(paced.WaitForOutputEnding(Line("Server is started."), Server().startLimitMs))
+        << paced.Output();
+    Socket player1 = ::ConnectPlayer(PORT, RECEIVE_LIMIT_MS);
+    Socket player2 = ::ConnectPlayer(PORT, RECEIVE_LIMIT_MS);
+    ::ExpectStartWord(player1, RECEIVE_LIMIT_MS);
+    ::ExpectStartWord(player2, RECEIVE_LIMIT_MS);
+    const ZoneInfo fromPlayer1 = MakePatternRecord(1);
+    ASSERT_TRUE(SendZoneInfo(player1, fromPlayer1));
+    ::ExpectRecord(player2, fromPlayer1, RECEIVE_LIMIT_MS);
+    ::ExpectRecord(player1, MakeEmptyZoneInfo(0, 0, ZONE_PLAYING), RECEIVE_LIMIT_MS);
+    EXPECT_TRUE(paced.WaitForOutputEnding(SENT, RECEIVE_LIMIT_MS)) << paced.Output();
+    NetClose(player1);
+    NetClose(player2);
+}
