@@ -10,6 +10,7 @@
 //   GAME_SERVER_CRLF_LINES      "1": the console ends its lines with CR LF (Windows text mode)
 //   GAME_SERVER_PAUSE_PROMPT    what the console's pause writes when its input has ended
 
+#include "platform/Datagram.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
 #include "tests/support/ChildProcess.h"
@@ -69,15 +70,20 @@ std::string Line(const std::string& text) {
     return text + Server().lineEnd;
 }
 
-// Whether the server's port can be listened on, polled for at most limitMs. A program under wine
-// that was killed keeps its sockets in wine's own server until that has noticed the end, which on
-// a loaded machine takes a while; a native program's end frees the port at once.
+// Whether the server's ports can be taken, polled for at most limitMs: its TCP port listened on,
+// and the UDP port of the same number, where it answers the LAN, bound. A program under wine that
+// was killed keeps its sockets in wine's own server until that has noticed the end, which on a
+// loaded machine takes a while (and longer for one killed while it waited on its sockets, where a
+// relay spends its time between records); a native program's end frees the ports at once.
 bool AwaitPortFree(int limitMs) {
     for (int waited = 0; waited <= limitMs; waited += 50) {
         Socket probe = NetOpenTcp();
-        const bool free = NetBindAny(probe, MATCH_PORT) && NetListen(probe, 1);
+        const bool tcpFree = NetBindAny(probe, MATCH_PORT) && NetListen(probe, 1);
         NetClose(probe);
-        if (free) {
+        Socket udpProbe = NetOpenUdp();
+        const bool udpFree = NetBindUdp(udpProbe, MATCH_PORT);
+        NetClose(udpProbe);
+        if (tcpFree && udpFree) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
