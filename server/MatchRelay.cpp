@@ -54,7 +54,7 @@ void MatchRelay::WaitForPlayers() {
     SendStartWord(players[1].socket, SERVER_START_WORD);
     matchStarted = true;
     // Neither is owed a record before its start word; the silence of each is counted from here.
-    const Clock::TimePoint started = clock.Now();
+    const Clock::TimePoint started = Now();
     players[0].lastHeard = started;
     players[1].lastHeard = started;
     console.write(GAME_START_TEXT);
@@ -143,6 +143,10 @@ void MatchRelay::TakePlayer(PlayerLink& player, std::string_view connectedText) 
         static_cast<int>(
             std::chrono::duration_cast<std::chrono::seconds>(settings.deadLinkLimit).count()));
     NetSetSendBuffer(player.socket, RELAY_SEND_BUFFER_BYTES);
+    if (settings.cycleSleep.count() == 0) {
+        // Also not examined: with the system's buffer a flood costs more to read, nothing else.
+        NetSetReceiveBuffer(player.socket, RELAY_RECEIVE_BUFFER_BYTES);
+    }
     // A record goes out every cycle; none may wait for the acknowledgement of the one before.
     NetSendWithoutDelay(player.socket);
     // Player 1 gets its speed byte at once and then waits for the start word.
@@ -162,7 +166,9 @@ bool MatchRelay::PlayerOneStillThere() {
 }
 
 bool MatchRelay::RunCycle() {
-    clock.Sleep(RELAY_CYCLE_SLEEP);
+    if (settings.cycleSleep.count() > 0) {
+        clock.Sleep(settings.cycleSleep);
+    }
     WaitOutcome outcome = WaitForData();
     if (outcome == WaitOutcome::FAILED) {
         console.write(SELECT_ERROR_TEXT);
@@ -175,7 +181,7 @@ bool MatchRelay::RunCycle() {
     }
     // Bytes that complete no record, or the end of a connection, relay nothing, unless that end
     // has just decided the match.
-    const bool taken = TakeOneRecord();
+    const bool taken = TakeOneRecord(Now());
     if (taken || leaveUnrelayed) {
         RelayRecords();
     }
@@ -198,21 +204,52 @@ int MillisecondsUntil(Clock::TimePoint from, Clock::TimePoint to) {
 
 } // namespace
 
+Clock::TimePoint MatchRelay::Now() {
+    timePassed = std::max(timePassed, clock.Now());
+    return timePassed;
+}
+
+bool MatchRelay::Capped(std::size_t index, Clock::TimePoint now) const {
+    const PlayerLink& player = players[index];
+    return settings.cycleSleep.count() == 0 && player.lastRelayed &&
+           now < *player.lastRelayed + settings.playerInterval;
+}
+
+bool MatchRelay::MayGo(std::size_t index, Clock::TimePoint now) const {
+    return players[index].intake.HasRecord() && !Capped(index, now);
+}
+
+bool MatchRelay::RecordMayGo(Clock::TimePoint now) const {
+    return MayGo(0, now) || MayGo(1, now);
+}
+
+bool MatchRelay::RecordCapped(Clock::TimePoint now) const {
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        if (players[i].intake.HasRecord() && Capped(i, now)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 MatchRelay::WaitOutcome MatchRelay::WaitForData() {
     // Waited on: data from every open player, and room in the socket of every player who has bytes
-    // waiting to go out. A record already whole ends the wait at once, after a poll that takes in
-    // whatever else has come. A player socket that was never accepted stays in the set and fails
-    // the wait. With no socket left (both players gone) this is a plain wait of the whole limit.
-    const bool recordWaiting = players[0].intake.HasRecord() || players[1].intake.HasRecord();
-    const Clock::TimePoint deadline =
-        clock.Now() + (recordWaiting ? std::chrono::milliseconds(0) : settings.waitLimit);
+    // waiting to go out. A record that may go ends the wait at once, after a poll that takes in
+    // whatever else has come. Bytes that complete no record end it too (the cycle then relays
+    // nothing), except while a record waits for its player's cap: the wait then goes on to the end
+    // of the cap, or until the other player's record comes. A player socket that was never accepted
+    // stays in the set and fails the wait. With no socket left (both players gone) this is a plain
+    // wait of the whole limit.
+    const Clock::TimePoint deadline = Now() + settings.waitLimit;
     for (int round = 0; round < WAIT_ROUNDS_LIMIT; ++round) {
+        const bool goNow = RecordMayGo(Now());
         bool readSomething = false;
         Clock::TimePoint now{};
-        if (WaitRound(deadline, now, readSomething) < 0) {
+        if (WaitRound(goNow ? Now() : deadline, now, readSomething) < 0) {
             return WaitOutcome::FAILED;
         }
-        if (readSomething || recordWaiting || leaveUnrelayed) {
+        const bool endsWait = RecordMayGo(now) || !RecordCapped(now);
+        if (goNow || leaveUnrelayed || (readSomething && endsWait)) {
             return WaitOutcome::DATA;
         }
         if (now >= deadline) {
@@ -223,13 +260,20 @@ MatchRelay::WaitOutcome MatchRelay::WaitForData() {
 }
 
 int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool& readSomething) {
-    now = clock.Now();
+    now = Now();
     Clock::TimePoint wakeUp = deadline;
     NetWaitItem items[3];
     for (std::size_t i = 0; i < players.size(); ++i) {
         PlayerLink& player = players[i];
         items[i].socket = player.socket;
-        items[i].read = player.open;
+        // A player whose record waits for its cap is read again once the cap has passed, not
+        // before: a flood then wakes the relay about twice per interval, not once per record. The
+        // wait ends at the cap's end also for the last record of a player who has gone.
+        const bool held = player.intake.HasRecord() && Capped(i, now);
+        if (held) {
+            wakeUp = std::min(wakeUp, *player.lastRelayed + settings.playerInterval);
+        }
+        items[i].read = player.open && !held;
         items[i].write = player.socket.IsValid() && player.outbox.Pending();
         if (items[i].write) {
             // Wakes up in time to let the player go when its socket never takes the bytes.
@@ -258,7 +302,10 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
     }
     // A wait that ran out has lasted until its wake-up, also where the system's wait ends a little
     // early or the clock is one that a test moves by hand.
-    now = ready == 0 ? std::max(clock.Now(), wakeUp) : clock.Now();
+    if (ready == 0) {
+        timePassed = std::max(timePassed, wakeUp);
+    }
+    now = Now();
     for (std::size_t i = 0; i < players.size(); ++i) {
         if (items[i].writable) {
             players[i].outbox.Flush(players[i].socket, now);
@@ -275,9 +322,12 @@ int MatchRelay::WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool
 }
 
 void MatchRelay::ReadFrom(std::size_t index) {
-    // Everything that has come, so that the newest record is the one relayed.
+    // Everything that has come, so that the newest record is the one relayed; on the relay without
+    // cycles at most a receive buffer's worth, the rest of a flood staying in the connection.
     PlayerLink& player = players[index];
-    if (player.intake.ReceiveNow(player.socket, RELAY_INTAKE_LIMIT_BYTES) != StreamReceive::OPEN) {
+    const std::size_t limit =
+        settings.cycleSleep.count() == 0 ? RELAY_RECEIVE_BUFFER_BYTES : RELAY_INTAKE_LIMIT_BYTES;
+    if (player.intake.ReceiveNow(player.socket, limit) != StreamReceive::OPEN) {
         PlayerLeft(index);
     }
 }
@@ -326,8 +376,8 @@ void MatchRelay::PlayerLeft(std::size_t index) {
     leaveUnrelayed = true;
 }
 
-bool MatchRelay::TakeOneRecord() {
-    const bool waiting[2] = {players[0].intake.HasRecord(), players[1].intake.HasRecord()};
+bool MatchRelay::TakeOneRecord(Clock::TimePoint now) {
+    const bool waiting[2] = {MayGo(0, now), MayGo(1, now)};
     std::size_t index = 0;
     if (waiting[0] && waiting[1]) {
         index = turn;
@@ -339,6 +389,7 @@ bool MatchRelay::TakeOneRecord() {
         return false;
     }
     relayMatch.records[index] = players[index].intake.Take();
+    players[index].lastRelayed = now;
     return true;
 }
 
@@ -349,7 +400,7 @@ void MatchRelay::RelayRecords() {
     }
     // Record 0 to player 2, then record 1 to player 1. A player that has gone makes its send
     // fail, which is no reason to stop relaying.
-    const Clock::TimePoint now = clock.Now();
+    const Clock::TimePoint now = Now();
     players[1].outbox.Post(relayMatch.records[0], now);
     players[0].outbox.Post(relayMatch.records[1], now);
     for (std::size_t index : {std::size_t{1}, std::size_t{0}}) {

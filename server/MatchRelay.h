@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 // The operator's console, as the relay uses it.
@@ -31,7 +32,23 @@ struct RelayConsole {
     std::function<void()> pause;                 // waits until the operator presses a key
 };
 
+// The pause that begins every cycle of a relay that keeps the old pace (server --pace 16): it then
+// relays at most one record per 16 ms in all.
 constexpr std::chrono::milliseconds RELAY_CYCLE_SLEEP{16};
+// The shortest time between two relays of one player's records on a relay that relays each record
+// as it arrives. A client publishes at most one new well per frame, and a frame lasts up to 15 ms,
+// ending early only on a key or the opponent's record, so a playing client's records seldom follow
+// each other within 8 ms; one that sends faster floods. Each relay costs the server two sends and
+// a read, most of it in the kernel: at one every 8 ms a flood costs the server less than the
+// 16 ms cycle's reads of a whole buffer did (about 3 % of a core where that cost 3.5 to 5.5 %), at
+// one every 4 ms already more (5 %). A record held by the cap waits at most 8 ms, half a 60 Hz
+// frame. The other player's records are not held by it.
+constexpr std::chrono::milliseconds RELAY_PLAYER_INTERVAL{8};
+// The receive buffer of a player's connection on such a relay, and the most it takes in from one
+// player at a time: a couple of dozen records. A flooding player's records beyond it wait in its
+// own connection, so that each read takes a few of them, never megabytes: a relay that drained the
+// connection would read as fast as the player can send.
+constexpr int RELAY_RECEIVE_BUFFER_BYTES = 16384;
 constexpr std::chrono::milliseconds RELAY_WAIT_LIMIT{30000};
 constexpr int RELAY_LISTEN_BACKLOG = 10;
 // A player whose connection has been dead this long is let go: no acknowledgement of sent data, no
@@ -69,6 +86,11 @@ struct RelaySettings {
     // Told of the start of each match and of every relay (a journal), when not null; it must
     // outlive the relay.
     RelayRecorder* recorder = nullptr;
+    // The pause at the start of every cycle. Zero: each record is relayed as soon as it is whole,
+    // each player's at most once every playerInterval. RELAY_CYCLE_SLEEP (server --pace 16): a
+    // cycle sleeps first, then takes at most one record, and playerInterval plays no part.
+    std::chrono::milliseconds cycleSleep{0};
+    std::chrono::milliseconds playerInterval = RELAY_PLAYER_INTERVAL;
 };
 
 // How often a relay that answers on the LAN looks at its listen queue while it waits for players.
@@ -110,19 +132,25 @@ class MatchRelay {
     // wait in the listen queue for the next WaitForPlayers.
     void NextMatch();
 
-    // One relay cycle: sleep, wait for data (a wait that runs out counts as lasting its whole
-    // time, whatever the clock reads after it), take at most one whole record, apply the server
-    // rules, send each player the other's latest record. Returns false when the wait failed; the
-    // server must then end with exit status 1.
+    // One relay cycle: sleep cycleSleep (nothing when it is zero), wait for data (a wait that runs
+    // out counts as lasting its whole time, whatever the clock reads after it), take at most one
+    // whole record, apply the server rules, send each player the other's latest record. Returns
+    // false when the wait failed; the server must then end with exit status 1. Without a sleep a
+    // cycle ends as soon as a record has been relayed or bytes came that complete none, so a caller
+    // that runs cycle after cycle relays each record when it arrives.
     //
     // All that each player has sent is taken in, and the record relayed is the newest whole one of
     // a player (the others are superseded snapshots). When both players have one, player 1's goes
-    // first and player 2's next, and they alternate for as long as both have one. Sends never
-    // wait: what a player's socket does not take at once goes out later (RecordOutbox), also
-    // during the wait for data. A player whose socket has taken nothing for deadLinkLimit while
-    // bytes waited is let go: its connection is closed, and the other's records go on. So is a
-    // player from whom no byte has come for silenceLimit since the match began (or since its last
-    // byte); the wait ends in time for either limit, whatever else wakes it or does not.
+    // first and player 2's next, and they alternate for as long as both have one. Without a sleep,
+    // a player whose record was relayed less than playerInterval ago counts as having none until
+    // that time has passed (once a record of it is whole, its socket is not read meanwhile): the
+    // other player's record goes at once, and the capped one, the newest by then, when its time
+    // comes. Sends never wait: what a player's socket does not take at once goes out later
+    // (RecordOutbox), also during the wait for data. A player whose socket has taken nothing for
+    // deadLinkLimit while bytes waited is let go: its connection is closed, and the other's records
+    // go on. So is a player from whom no byte has come for silenceLimit since the match began (or
+    // since its last byte); the wait ends in time for either limit, whatever else wakes it or does
+    // not.
     //
     // A player who leaves an undecided match loses it: when its connection is found closed or
     // failed (a reset, or the dead-link limit of NetLimitDeadLink), or it is let go, its newest
@@ -152,6 +180,7 @@ class MatchRelay {
         RecordOutbox outbox;
         bool open = true; // false once its connection has closed or failed: no longer waited on
         Clock::TimePoint lastHeard{}; // its last byte came, or the match began, whichever is later
+        std::optional<Clock::TimePoint> lastRelayed; // when its last record was relayed
     };
 
     enum class WaitOutcome { DATA, TIMED_OUT, FAILED };
@@ -162,13 +191,18 @@ class MatchRelay {
     LanServerState StateToAnswer(LanServerState waitingFor);
     void TakePlayer(PlayerLink& player, std::string_view connectedText);
     bool PlayerOneStillThere();
+    Clock::TimePoint Now();
+    bool Capped(std::size_t index, Clock::TimePoint now) const;
+    bool MayGo(std::size_t index, Clock::TimePoint now) const;
+    bool RecordMayGo(Clock::TimePoint now) const;
+    bool RecordCapped(Clock::TimePoint now) const;
     WaitOutcome WaitForData();
     int WaitRound(Clock::TimePoint deadline, Clock::TimePoint& now, bool& readSomething);
     void ReadFrom(std::size_t index);
     void LetGoOfDeadLinks(Clock::TimePoint now);
     void LetGo(std::size_t index);
     void PlayerLeft(std::size_t index);
-    bool TakeOneRecord();
+    bool TakeOneRecord(Clock::TimePoint now);
     void RelayRecords();
 
     RelaySettings settings;
@@ -187,5 +221,9 @@ class MatchRelay {
     bool overTold = false;         // "Game is over!" has been written once (pauseWhenOver false)
     bool nextMatchFollows = false; // SetNextMatchFollows
     std::size_t turn = 0;          // whose record goes first while both players have one
+    // The latest time the relay knows to have passed: a reading of its clock, or the end of a wait
+    // that ran out. Its times never go back behind a wait it has waited, also on a clock that a
+    // test moves by hand.
+    Clock::TimePoint timePassed{};
     std::atomic<std::uint16_t> listeningPort{0};
 };

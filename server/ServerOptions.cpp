@@ -32,6 +32,16 @@ bool TakeValue(std::string_view name, std::string_view value, ServerOptions& opt
         options.journalFolder = std::string(value);
         return true;
     }
+    if (name == "--pace") {
+        int pace = 0;
+        if (!ParseCount(value, pace) || pace != SERVER_OLD_PACE_MS) {
+            error =
+                "bad value for --pace: " + std::string(value) + " (16 is the one pace to choose)";
+            return false;
+        }
+        options.paceMs = pace;
+        return true;
+    }
     if (!ParseCount(value, options.matches)) {
         error = "bad value for --matches: " + std::string(value) + " (0 or more)";
         return false;
@@ -45,7 +55,7 @@ bool ParseServerOptions(int argc, const char* const* argv, ServerOptions& option
                         std::string& error) {
     for (int index = 1; index < argc; ++index) {
         const std::string_view name = argv[index];
-        if (name != "--port" && name != "--matches" && name != "--journal") {
+        if (name != "--port" && name != "--matches" && name != "--journal" && name != "--pace") {
             error = "unknown option " + std::string(name);
             return false;
         }

@@ -9,6 +9,7 @@
 #include "server/MatchRelay.h"
 #include "server/ServerOptions.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
         journal = std::make_unique<MatchJournal>(options.journalFolder, options.port, ConsoleWrite);
         settings.recorder = journal.get();
     }
+    settings.cycleSleep = std::chrono::milliseconds(options.paceMs);
     MatchRelay relay(settings, console, RealClock());
     if (HostsSeveralMatches(options)) {
         return HostMatches(relay, options.matches);

@@ -1,6 +1,6 @@
 // The real server program on port 3003 with two loopback players: how long a record of player 1
-// takes to reach player 2 against the 16 ms relay cycle, and how much CPU the server uses while
-// both players are connected and silent (and while only one is left).
+// takes to reach player 2, and how much CPU the server uses while both players are connected and
+// silent (and while only one is left).
 
 #include "bench/BenchLength.h"
 #include "platform/Socket.h"
@@ -101,7 +101,7 @@ void BM_RecordFromPlayer1ToPlayer2(benchmark::State& state) {
             state.SkipWithError("no match could be opened on port 3003");
             break;
         }
-        // Gaps of 0..32 ms put the sends at every phase of the relay cycle.
+        // Gaps of 0..32 ms put the sends at every phase of a 16 ms cycle (server --pace 16).
         std::mt19937 random(3003);
         std::uniform_int_distribution<int> gapMs(0, 32);
         std::vector<double> latencies;
@@ -123,7 +123,6 @@ void BM_RecordFromPlayer1ToPlayer2(benchmark::State& state) {
         state.counters["median_ms"] = Percentile(latencies, 0.5);
         state.counters["p95_ms"] = Percentile(latencies, 0.95);
         state.counters["max_ms"] = Percentile(latencies, 1.0);
-        state.counters["cycle_ms"] = 16;
     }
 }
 

@@ -30,6 +30,15 @@ using namespace std::chrono_literals;
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int SILENCE_MS = 100;
 
+// The settings with no cap on how often a player's records are relayed. These tests' clocks stand
+// still unless a test moves them, so every cycle happens at one instant, where a cap would hold
+// each record that follows another; the cap is pinned on the scripted sockets, whose waits pass
+// time (RelayPace_test).
+RelaySettings Uncapped(RelaySettings settings) {
+    settings.playerInterval = std::chrono::milliseconds(0);
+    return settings;
+}
+
 class RelayTest : public ::testing::Test {
   protected:
     void TearDown() override {
@@ -42,7 +51,8 @@ class RelayTest : public ::testing::Test {
 
     // Starts the opening on its own thread and waits until the relay listens.
     void StartRelay(std::chrono::milliseconds waitLimit = 300ms) {
-        relay = std::make_unique<MatchRelay>(RelaySettings{0, waitLimit}, console.Bind(), clock);
+        relay = std::make_unique<MatchRelay>(Uncapped(RelaySettings{0, waitLimit}), console.Bind(),
+                                             clock);
         opening = std::thread([this] { relay->WaitForPlayers(); });
         ASSERT_NE(WaitUntilListening([this] { return relay->ListeningPort(); }), 0);
     }
@@ -89,7 +99,7 @@ class RelayTest : public ::testing::Test {
     }
 
     RecordingConsole console;
-    // Each cycle's pause passes on it at once.
+    // A cycle's pause, where there is one, passes on it at once.
     ManualClock clock;
     std::unique_ptr<MatchRelay> relay;
     std::thread opening;
@@ -133,7 +143,8 @@ TEST_F(RelayTest, EachCycleTakesOneRecordPlayerOneFirstAndSendsBoth) {
     ExpectRecord(player2, fromPlayer1);
     ExpectRecord(player1, fromPlayer2);
     EXPECT_EQ(CycleLog(), SENT_LOG + SENT_LOG);
-    EXPECT_EQ(clock.Pauses(), (std::vector<std::chrono::milliseconds>{16ms, 16ms}));
+    // Each record goes when it has come: no cycle pauses first.
+    EXPECT_TRUE(clock.Pauses().empty());
     EXPECT_FALSE(relay->MatchOver());
 }
 
@@ -404,7 +415,8 @@ class LeaveTest : public RelayTest, public ::testing::WithParamInterface<LeaveCa
   protected:
     // Both players connected, each with a small receive buffer, as a hung client's soon is full.
     void OpenMatchWithSmallBuffers() {
-        OpenMatchWith(RelaySettings{0, 300ms, SHORT_DEAD_LINK_LIMIT}, clock, SMALL_RECEIVE_BUFFER);
+        OpenMatchWith(Uncapped(RelaySettings{0, 300ms, SHORT_DEAD_LINK_LIMIT}), clock,
+                      SMALL_RECEIVE_BUFFER);
     }
 
     Socket& Player(std::size_t index) { return index == 0 ? player1 : player2; }
@@ -516,7 +528,7 @@ class StallWatchTest : public RelayTest {
 } // namespace
 
 TEST_F(StallWatchTest, APlayerIsLetGoOnceItsSocketHasTakenNothingForTwentySeconds) {
-    OpenMatchWith(RelaySettings{0, 300ms}, stillClock, SMALL_RECEIVE_BUFFER);
+    OpenMatchWith(Uncapped(RelaySettings{0, 300ms}), stillClock, SMALL_RECEIVE_BUFFER);
     // Player 2 never reads: far more records than its buffers and the relay's hold are relayed to
     // it, all at the same moment.
     for (int seed = 100; seed < 400; ++seed) {
@@ -631,4 +643,29 @@ TEST_F(RelayTest, SecondRelayOnATakenPortFailsItsAcceptAndThenItsWait) {
     // The port still belongs to the first relay.
     player1 = ConnectPlayer();
     player2 = ConnectPlayer();
+}
+
+// With the program's cap, on the clock that stands still: player 1's record comes within its cap
+// together with the end of its connection, in a decided match. The record still goes once the cap
+// has passed, though nothing more can come from that player to end the wait.
+TEST_F(RelayTest, TheLastRecordOfAPlayerWhoLeavesUnderItsCapGoesWhenTheCapHasPassed) {
+    OpenMatchWith(RelaySettings{0, 300ms}, clock, 65536);
+    const ZoneInfo lost2 = MakePatternRecord(2, ZONE_LOST);
+    const ZoneInfo first1 = MakePatternRecord(3);
+    const ZoneInfo last1 = MakePatternRecord(4);
+    ASSERT_TRUE(SendZoneInfo(player2, lost2));
+    ASSERT_TRUE(relay->RunCycle());
+    ASSERT_TRUE(SendZoneInfo(player1, first1));
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, WithResult(NOTHING_YET, ZONE_WON));
+    ExpectRecord(player2, WithResult(first1, ZONE_WON));
+    // Read up, so that the close ends the connection in order.
+    ExpectRecord(player1, lost2);
+    ExpectRecord(player1, lost2);
+    ASSERT_TRUE(SendZoneInfo(player1, last1));
+    NetClose(player1);
+    player1 = Socket{};
+    ASSERT_TRUE(relay->RunCycle());
+    ExpectRecord(player2, WithResult(last1, ZONE_WON));
+    EXPECT_EQ(CycleLog(), OVER_LOG + OVER_LOG + OVER_LOG);
 }

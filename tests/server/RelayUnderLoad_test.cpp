@@ -1,6 +1,8 @@
-// The relay in process on a free loopback port, run by a thread of its own at its real pace (16 ms
-// sleeps), with players that stop reading or send as fast as their sockets take records. Each
-// player's records carry its number (cell 1) and a sequence number (cell 0).
+// The relay in process on a free loopback port, run by a thread of its own on the real clock, with
+// players that stop reading or send as fast as their sockets take records: the relay that relays
+// each record as it arrives (the server's default), and for the floods also the one that sleeps
+// 16 ms every cycle (server --pace 16). Each player's records carry its number (cell 1) and a
+// sequence number (cell 0).
 
 #include "server/MatchRelay.h"
 #include "shared/Clock.h"
@@ -33,6 +35,8 @@ constexpr int READ_LIMIT = CYCLES_LIMIT * 4;
 // A record that waited this many cycles (half a second) was held back behind the other player's
 // flood, not merely noted late by a reader thread on a busy machine.
 constexpr double FLOOD_HELD_BACK_CYCLES = 30;
+// The relay without cycles is judged in cycles of the paced one: its delays divided by 16 ms.
+constexpr double PACED_CYCLE_MS = 16;
 
 std::size_t Count(const std::string& log, const std::string& text) {
     std::size_t count = 0;
@@ -66,7 +70,9 @@ class CycleStampingClock final : public Clock {
 class RelayUnderLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        relay = std::make_unique<MatchRelay>(RelaySettings{0, 300ms}, console.Bind(), clock);
+        RelaySettings settings{0, 300ms};
+        settings.cycleSleep = cycleSleep;
+        relay = std::make_unique<MatchRelay>(settings, console.Bind(), clock);
         std::thread opening([this] { relay->WaitForPlayers(); });
         if (WaitUntilListening([this] { return relay->ListeningPort(); }) != 0) {
             player1.socket = ConnectPlayer(relay->ListeningPort(), RECEIVE_LIMIT_MS);
@@ -103,8 +109,15 @@ class RelayUnderLoadTest : public ::testing::Test {
     }
 
     // For each arrival, the number of relay cycles that began after the record was sent and up
-    // to its arrival: its delay in cycles.
+    // to its arrival: its delay in cycles. On the relay without cycles, its delay over 16 ms.
     std::vector<double> DelaysInCycles(const RecordLoad& receiver) {
+        if (cycleSleep.count() == 0) {
+            std::vector<double> delays = receiver.LatenciesMs();
+            for (double& delay : delays) {
+                delay /= PACED_CYCLE_MS;
+            }
+            return delays;
+        }
         const std::vector<std::int64_t> cycleStarts = clock.Starts();
         std::vector<double> delays;
         for (const auto& [sent, arrived] : receiver.arrivals) {
@@ -115,7 +128,8 @@ class RelayUnderLoadTest : public ::testing::Test {
         return delays;
     }
 
-    int player2ReceiveBuffer = 0; // 0: the system's
+    std::chrono::milliseconds cycleSleep{0}; // the relay's pause per cycle
+    int player2ReceiveBuffer = 0;            // 0: the system's
     RecordingConsole console;
     CycleStampingClock clock; // before the relay, which holds it
     std::unique_ptr<MatchRelay> relay;
@@ -131,6 +145,19 @@ class RelayUnderLoadTest : public ::testing::Test {
 class StalledReaderTest : public RelayUnderLoadTest {
   protected:
     StalledReaderTest() { player2ReceiveBuffer = 4096; }
+};
+
+// The floods, on the relay of each pace.
+class FloodTest : public RelayUnderLoadTest,
+                  public ::testing::WithParamInterface<std::chrono::milliseconds> {
+  protected:
+    FloodTest() { cycleSleep = GetParam(); }
+};
+
+// The floods on the relay that sleeps 16 ms every cycle (server --pace 16).
+class PacedFloodTest : public RelayUnderLoadTest {
+  protected:
+    PacedFloodTest() { cycleSleep = RELAY_CYCLE_SLEEP; }
 };
 
 } // namespace
@@ -193,7 +220,7 @@ TEST_F(StalledReaderTest, APlayerWhoNeverReadsAgainIsLetGoAfterTheDeadLinkLimit)
     EXPECT_TRUE(SeesEndWithin(player2.socket, RECEIVE_LIMIT_MS));
 }
 
-TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
+TEST_F(PacedFloodTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoCycles) {
     const Steady::time_point end = Steady::now() + 10s;
     std::thread readers[] = {
         std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
@@ -211,16 +238,52 @@ TEST_F(RelayUnderLoadTest, BothPlayersFloodingStillGetEachOthersNewestWithinTwoC
     const std::vector<double> toPlayer1 = DelaysInCycles(player1);
     ASSERT_GT(toPlayer2.size(), 100u);
     ASSERT_GT(toPlayer1.size(), 100u);
-    // The cycle-exact turn order is pinned on the scripted sockets (MatchRelay_test); here, on real
-    // sockets and threads, a typical record arrives within two cycles, and none waits behind the
-    // flood (a relay that queued the flood would delay records by hundreds of cycles).
+    // The cycle-exact turn order is pinned in process (MatchRelay_test, RelayPace_test); here, on
+    // real sockets and threads, a typical record arrives within two cycles, and none waits behind
+    // the flood (a relay that queued the flood would delay records by hundreds of cycles).
     EXPECT_LE(Percentile(toPlayer2, 0.5), 2);
     EXPECT_LE(Percentile(toPlayer1, 0.5), 2);
     EXPECT_LE(Percentile(toPlayer2, 1.0), FLOOD_HELD_BACK_CYCLES);
     EXPECT_LE(Percentile(toPlayer1, 1.0), FLOOD_HELD_BACK_CYCLES);
 }
 
-TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCycles) {
+// Without cycles, a flooding player's records are taken in a receive buffer's worth at a time, so
+// that the record relayed lags what it has sent by the backlog in its own connection: what both
+// players must still get is the other's records in turn, none starved, and no more relays than the
+// cap allows.
+TEST_F(RelayUnderLoadTest, BothPlayersFloodingTakeTurnsWithinTheCap) {
+    const Steady::time_point started = Steady::now();
+    const Steady::time_point end = started + 10s;
+    std::thread readers[] = {
+        std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
+        std::thread([this, end] { ReadLoad(player2, player1, end, READ_LIMIT); })};
+    std::thread senders[] = {std::thread([this, end] { SendLoad(player1, 0, end); }),
+                             std::thread([this, end] { SendLoad(player2, 0, end); })};
+    for (std::thread& thread : senders) {
+        thread.join();
+    }
+    for (std::thread& thread : readers) {
+        thread.join();
+    }
+    StopCycles();
+    const double elapsedMs =
+        std::chrono::duration<double, std::milli>(Steady::now() - started).count();
+    const std::size_t toPlayer2 = player2.arrivals.size();
+    const std::size_t toPlayer1 = player1.arrivals.size();
+    ASSERT_GT(toPlayer2, 100u);
+    ASSERT_GT(toPlayer1, 100u);
+    // Turns: neither player's records went much more often than the other's.
+    EXPECT_LE(toPlayer2, 2 * toPlayer1);
+    EXPECT_LE(toPlayer1, 2 * toPlayer2);
+    EXPECT_LT(player1.longestGapMs, 1000.0);
+    EXPECT_LT(player2.longestGapMs, 1000.0);
+    // At most one relay per player per interval, over the whole run.
+    const std::size_t relayed = Count(console.Log(), "Send zone infomation to player.\n");
+    const double intervalMs = static_cast<double>(RELAY_PLAYER_INTERVAL.count());
+    EXPECT_LE(static_cast<double>(relayed), 2 * (elapsedMs / intervalMs + 1));
+}
+
+TEST_P(FloodTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCycles) {
     const Steady::time_point end = Steady::now() + 10s;
     std::thread readers[] = {
         std::thread([this, end] { ReadLoad(player1, player2, end, READ_LIMIT); }),
@@ -240,7 +303,7 @@ TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCy
     // relayed ones are enough to judge by.
     ASSERT_GT(toPlayer1.size(), 100u);
     // The relay takes player 2's record within two cycles whatever player 1 sends; the cycle-exact
-    // order is pinned on the scripted sockets (MatchRelay_test). Here the arrival is noted by a
+    // order is pinned in process (MatchRelay_test, RelayPace_test). Here the arrival is noted by a
     // reader thread that shares the cores with the flood, and on a loaded machine (under wine
     // beside another test run, p99 was 3) it is now and then noted a cycle or more late: so a
     // typical record is judged by the two cycles, and every one by not being held back behind
@@ -248,3 +311,9 @@ TEST_F(RelayUnderLoadTest, AFloodingPlayerNeverDelaysTheOthersRecordsBeyondTwoCy
     EXPECT_LE(Percentile(toPlayer1, 0.5), 2);
     EXPECT_LE(Percentile(toPlayer1, 1.0), FLOOD_HELD_BACK_CYCLES);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachPace, FloodTest, ::testing::Values(0ms, RELAY_CYCLE_SLEEP),
+                         [](const ::testing::TestParamInfo<std::chrono::milliseconds>& param) {
+                             return param.param.count() == 0 ? std::string("OnArrival")
+                                                             : std::string("Cycle16ms");
+                         });

@@ -21,29 +21,32 @@ struct GoodCase {
     std::vector<const char*> args;
     std::uint16_t port;
     int matches;
+    int paceMs;
 };
 
 class ServerOptionsTake : public ::testing::TestWithParam<GoodCase> {};
 
-TEST_P(ServerOptionsTake, ThePortAndTheMatches) {
+TEST_P(ServerOptionsTake, ThePortTheMatchesAndThePace) {
     ServerOptions options;
     std::string error;
     ASSERT_TRUE(Parse(GetParam().args, options, error)) << error;
     EXPECT_EQ(options.port, GetParam().port);
     EXPECT_EQ(options.matches, GetParam().matches);
+    EXPECT_EQ(options.paceMs, GetParam().paceMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Good, ServerOptionsTake,
-    ::testing::Values(GoodCase{"NoOptions", {}, 3003, 1},
-                      GoodCase{"Port", {"--port", "4000"}, 4000, 1},
-                      GoodCase{"LowestPort", {"--port", "1"}, 1, 1},
-                      GoodCase{"HighestPort", {"--port", "65535"}, 65535, 1},
-                      GoodCase{"LastOneCounts", {"--port", "4000", "--port", "4001"}, 4001, 1},
-                      GoodCase{"MatchesWithoutEnd", {"--matches", "0"}, 3003, 0},
-                      GoodCase{"TwoMatches", {"--matches", "2"}, 3003, 2},
-                      GoodCase{
-                          "PortAndMatches", {"--matches", "100", "--port", "4000"}, 4000, 100}),
+    ::testing::Values(
+        GoodCase{"NoOptions", {}, 3003, 1, 0}, GoodCase{"Port", {"--port", "4000"}, 4000, 1, 0},
+        GoodCase{"LowestPort", {"--port", "1"}, 1, 1, 0},
+        GoodCase{"HighestPort", {"--port", "65535"}, 65535, 1, 0},
+        GoodCase{"LastOneCounts", {"--port", "4000", "--port", "4001"}, 4001, 1, 0},
+        GoodCase{"MatchesWithoutEnd", {"--matches", "0"}, 3003, 0, 0},
+        GoodCase{"TwoMatches", {"--matches", "2"}, 3003, 2, 0},
+        GoodCase{"PortAndMatches", {"--matches", "100", "--port", "4000"}, 4000, 100, 0},
+        GoodCase{"OldPace", {"--pace", "16"}, 3003, 1, 16},
+        GoodCase{"OldPaceWithMatches", {"--matches", "0", "--pace", "16"}, 3003, 0, 16}),
     [](const ::testing::TestParamInfo<GoodCase>& param) { return param.param.name; });
 
 struct BadCase {
@@ -70,7 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"PortWithBlank", {"--port", "40 00"}}, BadCase{"MatchesMissing", {"--matches"}},
         BadCase{"MatchesNegative", {"--matches", "-1"}},
         BadCase{"MatchesNotANumber", {"--matches", "two"}},
-        BadCase{"MatchesWithJunk", {"--matches", "3x"}}),
+        BadCase{"MatchesWithJunk", {"--matches", "3x"}}, BadCase{"PaceMissing", {"--pace"}},
+        BadCase{"PaceOtherThanTheOld", {"--pace", "15"}}, BadCase{"PaceZero", {"--pace", "0"}},
+        BadCase{"PaceNotANumber", {"--pace", "old"}}),
     [](const ::testing::TestParamInfo<BadCase>& param) { return param.param.name; });
 
 } // namespace

@@ -10,6 +10,7 @@
 //   GAME_SERVER_CRLF_LINES      "1": the console ends its lines with CR LF (Windows text mode)
 //   GAME_SERVER_PAUSE_PROMPT    what the console's pause writes when its input has ended
 
+#include "platform/Datagram.h"
 #include "shared/MessageIo.h"
 #include "shared/Protocol.h"
 #include "tests/support/ChildProcess.h"
@@ -69,15 +70,20 @@ std::string Line(const std::string& text) {
     return text + Server().lineEnd;
 }
 
-// Whether the server's port can be listened on, polled for at most limitMs. A program under wine
-// that was killed keeps its sockets in wine's own server until that has noticed the end, which on
-// a loaded machine takes a while; a native program's end frees the port at once.
+// Whether the server's ports can be taken, polled for at most limitMs: its TCP port listened on,
+// and the UDP port of the same number, where it answers the LAN, bound. A program under wine that
+// was killed keeps its sockets in wine's own server until that has noticed the end, which on a
+// loaded machine takes a while (and longer for one killed while it waited on its sockets, where a
+// relay spends its time between records); a native program's end frees the ports at once.
 bool AwaitPortFree(int limitMs) {
     for (int waited = 0; waited <= limitMs; waited += 50) {
         Socket probe = NetOpenTcp();
-        const bool free = NetBindAny(probe, MATCH_PORT) && NetListen(probe, 1);
+        const bool tcpFree = NetBindAny(probe, MATCH_PORT) && NetListen(probe, 1);
         NetClose(probe);
-        if (free) {
+        Socket udpProbe = NetOpenUdp();
+        const bool udpFree = NetBindUdp(udpProbe, MATCH_PORT);
+        NetClose(udpProbe);
+        if (tcpFree && udpFree) {
             return true;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -236,4 +242,37 @@ TEST_F(ServerProgramTest, AServerKilledDuringAMatchStartsAgainAtOnceOnItsPort) {
     EXPECT_TRUE(again.WaitForOutputEnding(Line("Player 1 is Connected"), RECEIVE_LIMIT_MS));
     EXPECT_EQ(again.Output(), Line("Server is started.") + Line("Player 1 is Connected"));
     NetClose(newcomer);
+}
+
+// The command line's pace: 16, the older cycle, is taken (the server runs and relays, here on a
+// port of its own beside the fixture's), and any other value ends the program with status 2
+// before it listens.
+TEST(ServerProgramPace, SixteenIsTakenAndAnyOtherPaceEndsWithStatusTwo) {
+    for (const char* bad : {"15", "0", "fast"}) {
+        SCOPED_TRACE(bad);
+        std::vector<std::string> command = Server().command;
+        command.insert(command.end(), {"--pace", bad});
+        ChildProcess refused(command);
+        ASSERT_TRUE(refused.Started());
+        EXPECT_EQ(refused.WaitForExit(Server().startLimitMs), 2);
+        EXPECT_EQ(refused.Output(), "");
+    }
+    constexpr std::uint16_t PORT = MATCH_PORT + 1;
+    std::vector<std::string> command = Server().command;
+    command.insert(command.end(), {"--port", std::to_string(PORT), "--pace", "16"});
+    ChildProcess paced(command);
+    ASSERT_TRUE(paced.Started());
+    ASSERT_TRUE(paced.WaitForOutputEnding(Line("Server is started."), Server().startLimitMs))
+        << paced.Output();
+    Socket player1 = ::ConnectPlayer(PORT, RECEIVE_LIMIT_MS);
+    Socket player2 = ::ConnectPlayer(PORT, RECEIVE_LIMIT_MS);
+    ::ExpectStartWord(player1, RECEIVE_LIMIT_MS);
+    ::ExpectStartWord(player2, RECEIVE_LIMIT_MS);
+    const ZoneInfo fromPlayer1 = MakePatternRecord(1);
+    ASSERT_TRUE(SendZoneInfo(player1, fromPlayer1));
+    ::ExpectRecord(player2, fromPlayer1, RECEIVE_LIMIT_MS);
+    ::ExpectRecord(player1, MakeEmptyZoneInfo(0, 0, ZONE_PLAYING), RECEIVE_LIMIT_MS);
+    EXPECT_TRUE(paced.WaitForOutputEnding(SENT, RECEIVE_LIMIT_MS)) << paced.Output();
+    NetClose(player1);
+    NetClose(player2);
 }
