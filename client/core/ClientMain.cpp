@@ -13,11 +13,13 @@
 #include "client/net/ServerLink.h"
 #include "client/net/ServerOpening.h"
 #include "client/rules/Zone.h"
+#include "platform/FrameWait.h"
 #include "platform/ProcessRestart.h"
 #include "platform/ProgramEntry.h"
 #include "platform/Window.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -90,8 +92,11 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
         return status;
     }
     run.link = MakeNetworkLink(run.link.serverSocket, match, startWordPending);
+    run.network.pace = run.options.pace;
+    run.network.recordApplied = run.options.pace == ClientPace::EVENTS ? WndWakeFrameWait : nullptr;
     StartNetworkThread(run.network, run.link, clock);
     FrameLoop loop;
+    loop.pace = run.options.pace;
     StartFrameLoop(loop, match.zones[0], clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the
     // other player, sees the banner as long as player 2 does. The clock is handed over before the
@@ -107,12 +112,25 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     // The next match is played by a new run: this one's records, threads and devices end with it,
     // and the new run starts from nothing, as one started by hand. It is started once this
     // window, input and connection are gone, so that the server finds this player has left.
-    if (run.input.playAgainRequested && !StartNewRun()) {
+    if (run.input.playAgainRequested && !StartNewRun(run.options.arguments)) {
         return 1;
     }
     return 0;
 }
 
-int ClientMain() {
-    return RunClient(RealClock());
+int ClientMain(int argc, const char* const* argv) {
+    if (AsksForClientUsage(argc, argv)) {
+        std::fputs(CLIENT_USAGE, stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+    ClientRun run;
+    std::string error;
+    if (!ParseClientOptions(argc, argv, run.options, error)) {
+        const std::string complaint = "client: " + error + "\n" + CLIENT_USAGE;
+        std::fputs(complaint.c_str(), stderr);
+        std::fflush(stderr);
+        return 2;
+    }
+    return RunClient(run, RealClock());
 }

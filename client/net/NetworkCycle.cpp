@@ -30,6 +30,7 @@ void StoreOpponentRecord(NetworkLink& link, const ZoneInfo& incoming) {
     ZoneInfo& opponent = link.match->records[1];
     std::copy(std::begin(incoming.cells), std::end(incoming.cells), std::begin(opponent.cells));
     StoreOwnResult(*link.match, ApplyReceiverRule(link.match->records[0].result, incoming.result));
+    ++link.recordsApplied;
 }
 
 } // namespace

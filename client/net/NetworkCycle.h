@@ -16,6 +16,7 @@
 #include "shared/ZoneInfo.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 // Most bytes taken in from the server in one cycle; the rest waits in the connection for the next.
@@ -35,6 +36,7 @@ struct NetworkLink {
     // stand before the first record and are dropped first, so that records stay aligned.
     RecordStream incoming{RecordKeeping::NEWEST};
     bool serverClosed = false; // the server has closed its end: no more records will come
+    std::uint32_t recordsApplied = 0; // opponent records applied so far (wraps)
 };
 
 enum class NetworkCycleResult {

@@ -14,6 +14,8 @@
 #include "platform/ProcessRestart.h"
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 // Forgets the ended statuses and the restarts, and makes StartNewRun succeed again. Threads that
 // EndProcessNow holds stay held.
@@ -24,6 +26,9 @@ void ScriptedNewRunStarts(bool starts);
 
 // How many times StartNewRun was called since the reset.
 int ScriptedNewRuns();
+
+// The arguments of the last StartNewRun since the reset (none before one).
+std::vector<std::string> ScriptedNewRunArguments();
 
 // Waits at most `limit` until EndProcessNow has been called `calls` times since the reset; true
 // with the status of the first call (the one the process ends with), false when they did not all

@@ -10,6 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 // Every descriptor from `first` up to openMax, except `keep`.
@@ -21,9 +24,8 @@ void CloseDescriptorsFrom(int first, int keep, long openMax) {
     }
 }
 
-[[noreturn]] void RunChild(char* path, int reportFd, long openMax) {
+[[noreturn]] void RunChild(char* path, char* const* arguments, int reportFd, long openMax) {
     CloseDescriptorsFrom(3, reportFd, openMax);
-    char* arguments[] = {path, nullptr};
     ::execv(path, arguments);
     const int failure = errno;
     ssize_t written = ::write(reportFd, &failure, sizeof failure);
@@ -33,13 +35,20 @@ void CloseDescriptorsFrom(int first, int keep, long openMax) {
 
 } // namespace
 
-bool StartNewRun() {
+bool StartNewRun(const std::vector<std::string>& arguments) {
     static char path[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) {
         return false;
     }
     path[length] = '\0';
+    // Built before the fork: the child may not allocate.
+    std::vector<std::string> texts = arguments;
+    std::vector<char*> argv{path};
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         return false;
@@ -49,7 +58,7 @@ bool StartNewRun() {
     openMax = openMax <= 0 || openMax > 65536 ? 65536 : openMax;
     const pid_t child = ::fork();
     if (child == 0) {
-        RunChild(path, report[1], openMax);
+        RunChild(path, argv.data(), report[1], openMax);
     }
     ::close(report[1]);
     if (child < 0) {

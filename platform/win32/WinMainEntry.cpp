@@ -11,12 +11,54 @@
 
 #include <windows.h>
 
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Narrowed(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) {
+        return std::string();
+    }
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(size - 1));
+    return narrow;
+}
+
+// The process's command line split as the C run time splits it, in UTF-8; WinMain's own argument
+// is the rest of the line in the system's code page, unsplit.
+std::vector<std::string> CommandLineArguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (words == nullptr) {
+        return arguments;
+    }
+    for (int i = 0; i < count; ++i) {
+        arguments.push_back(Narrowed(words[i]));
+    }
+    LocalFree(words);
+    return arguments;
+}
+
+} // namespace
+
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/,
                    int /*showCommand*/) {
     int status = 0;
     {
         const TimerResolution resolution;
-        status = ClientMain();
+        const std::vector<std::string> arguments = CommandLineArguments();
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        argv.push_back(nullptr);
+        status = ClientMain(static_cast<int>(arguments.size()), argv.data());
     }
     EndProcessNow(status);
 }
