@@ -604,8 +604,7 @@ int NetWaitOrWakeup(NetWaitItem* items, int count, const NetWakeup& wakeup, int 
             return -1;
         }
         bool& ringing = found->second;
-        if (!ringing && ScriptOver() && net.end == ScriptEnd::PEERS_STAY_OPEN &&
-            MarkReady(items, count) == 0 && !NextDatagramTimeLocked()) {
+        if (!ringing && ScriptOver() && MarkReady(items, count) == 0 && !NextDatagramTimeLocked()) {
             // Nothing will come from the script by itself: the wait lasts until a ring, an
             // arrival that the test adds or a shutdown, or its time, as a real one.
             ScriptMoved().wait_for(hold, std::chrono::milliseconds(std::max(timeoutMs, 0)),

@@ -10,6 +10,7 @@
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
 #include "platform/fake/ScriptedNet.h"
+#include "platform/fake/FakeFrameWait.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 #include "tests/support/ScratchFolder.h"
@@ -38,19 +39,26 @@ class RunClientScripted : public ::testing::Test {
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
+        FakeFrameWaitReset();
         std::ofstream(folder.Path() / "Config.txt") << "127.0.0.1\n";
     }
     void TearDown() override { ScriptedNetReset({}); }
 
-    // The hand clock: each frame pause of the main thread moves it 100 ms, and the first pause at
-    // or after `closeAtTicks` scripts the window's close, which the next frame takes before its
-    // gravity step. The first Present takes `firstPresentTime`: the main thread's first reading
-    // after it is that much later (a device that sets itself up at its first draw). The network
-    // thread's pauses are real and leave the clock alone.
+    // The hand clock: each frame pause of the main thread (a frame wait, or a sleep with the fixed
+    // pace) moves it 100 ms, and the first pause at or after `closeAtTicks` scripts the window's
+    // close, which the next frame takes before its gravity step. The first Present takes
+    // `firstPresentTime`: the main thread's first reading after it is that much later (a device
+    // that sets itself up at its first draw). The network thread's pauses are real and leave the
+    // clock alone.
     class ClosingAt final : public Clock {
       public:
         explicit ClosingAt(std::int64_t closeAt, milliseconds firstPresent = milliseconds(0))
-            : closeAtTicks(closeAt), firstPresentTime(firstPresent) {}
+            : closeAtTicks(closeAt), firstPresentTime(firstPresent) {
+            FakeFrameWaitPasses([this](milliseconds limit, FrameWaitEnd) { Sleep(limit); });
+        }
+        ~ClosingAt() override { FakeFrameWaitPasses(nullptr); }
+        ClosingAt(const ClosingAt&) = delete;
+        ClosingAt& operator=(const ClosingAt&) = delete;
         TimePoint Now() override {
             if (std::this_thread::get_id() == mainThread && !presented && Presents() > 0) {
                 presented = true;
