@@ -35,7 +35,7 @@ void FixedPaceMain(NetworkLink* link, Clock* clock, const NetworkThread* network
 // its end keeps its socket readable for ever, so it is no longer waited on: the cycles then come
 // with the rings and the time alone.
 void EventPaceMain(NetworkLink* link, const NetworkThread* network) {
-    const int limitMs = static_cast<int>(NETWORK_CYCLE_PAUSE.count());
+    const int limitMs = static_cast<int>(network->longestWait.count());
     while (!network->stopRequested.load()) {
         NetWaitItem server;
         server.socket = link->serverSocket;

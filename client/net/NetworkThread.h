@@ -36,6 +36,9 @@ struct NetworkThread {
     // Called on the network thread each time a cycle has applied an opponent record (may be null):
     // the client's end of the frame loop's pause (WndWakeFrameWait). Must not block.
     void (*recordApplied)() = nullptr;
+    // The longest wait between two cycles by default: NETWORK_CYCLE_PAUSE in the program; a test
+    // lengthens it, so that only a ring or an arrival can have started a cycle it waits for.
+    std::chrono::milliseconds longestWait = NETWORK_CYCLE_PAUSE;
 
     std::thread thread;
     std::atomic<bool> stopRequested{false};
