@@ -3,8 +3,8 @@
 // composition of the own well, its publication into the match records, the drawing and a pause of
 // at most 15 ms that a key going down or an applied opponent record ends early. A move is thus
 // drawn, and offered to the network thread, in the frame that read its key. With
-// ClientPace::FIXED_15 the publication comes before the key controls, so that a move is drawn in the
-// next frame, and the pause is a sleep of 15 ms on the clock.
+// ClientPace::FIXED_15 the publication comes before the key controls, so that a move is drawn in
+// the next frame, and the pause is a sleep of 15 ms on the clock.
 //
 // Runs on the main thread only, on the match of the run. It meets the network thread only in
 // match.sharedMatch: the publication and the gravity tick's changed mark hold match.matchLock; the
@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds FRAME_PAUSE{15};
 
 struct FrameLoop {
     ClientPace pace = ClientPace::EVENTS; // set before StartFrameLoop
-    float gravityElapsed = 0.0f;     // seconds gathered since the last gravity step
+    float gravityElapsed = 0.0f;          // seconds gathered since the last gravity step
     Clock::TimePoint gravityStart{}; // the reading from which the next frame's time is measured
     std::int32_t scratchWell[WELL_CELLS] = {}; // the display composition of each frame
 };

@@ -8,7 +8,8 @@ enum class ClientPace {
     // at most 15 ms on the socket and on a wake-up that the frame loop rings when it publishes a
     // change: a record goes out, and one that comes in is applied, at once.
     EVENTS,
-    // `--pace 15`: a frame publishes before it reads the keys, so a move is drawn and offered to the
+    // `--pace 15`: a frame publishes before it reads the keys, so a move is drawn and offered to
+    // the
     // network in the next frame, and pauses 15 ms after drawing; the network thread sleeps 15 ms
     // before each cycle.
     FIXED_15,

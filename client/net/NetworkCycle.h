@@ -35,7 +35,7 @@ struct NetworkLink {
     // The server's bytes. When the start word had not come when the match began, its four bytes
     // stand before the first record and are dropped first, so that records stay aligned.
     RecordStream incoming{RecordKeeping::NEWEST};
-    bool serverClosed = false; // the server has closed its end: no more records will come
+    bool serverClosed = false;        // the server has closed its end: no more records will come
     std::uint32_t recordsApplied = 0; // opponent records applied so far (wraps)
 };
 

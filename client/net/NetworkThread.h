@@ -42,7 +42,8 @@ struct NetworkThread {
 
     std::thread thread;
     std::atomic<bool> stopRequested{false};
-    // Rung by WakeNetworkThread and by the stop; open while the thread runs with ClientPace::EVENTS.
+    // Rung by WakeNetworkThread and by the stop; open while the thread runs with
+    // ClientPace::EVENTS.
     NetWakeup wakeup;
 };
 

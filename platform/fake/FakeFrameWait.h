@@ -15,7 +15,8 @@ void FakeFrameWaitReset();
 // Called after each wait, on the waiting thread and without the fake's lock, with the wait's limit
 // and its end: a test whose clock moves by hand moves it there, as the real wait takes time. None
 // after a reset.
-void FakeFrameWaitPasses(std::function<void(std::chrono::milliseconds limit, FrameWaitEnd end)> hook);
+void FakeFrameWaitPasses(
+    std::function<void(std::chrono::milliseconds limit, FrameWaitEnd end)> hook);
 
 // Queues how a wait that finds no pending wake-up ends, behind the ends already queued.
 void FakeFrameWaitScript(FrameWaitEnd end);

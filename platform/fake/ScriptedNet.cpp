@@ -538,7 +538,8 @@ int WaitLocked(NetWaitItem* items, int count, int timeoutMs, std::chrono::millis
 }
 
 bool AllWaitable(const NetWaitItem* items, int count) {
-    return std::all_of(items, items + count, [](const NetWaitItem& item) { return Waitable(item); });
+    return std::all_of(items, items + count,
+                       [](const NetWaitItem& item) { return Waitable(item); });
 }
 
 // Reports the time a wait passed to the test, once the lock is let go.
@@ -600,19 +601,18 @@ int NetWaitOrWakeup(NetWaitItem* items, int count, const NetWakeup& wakeup, int 
     {
         std::unique_lock<std::mutex> hold(ScriptedNetLock());
         const auto found = net.wakeups.find(wakeup.waitEnd);
-        if (found == net.wakeups.end() || count > NET_SELECT_MAX - 1 || !AllWaitable(items, count)) {
+        if (found == net.wakeups.end() || count > NET_SELECT_MAX - 1 ||
+            !AllWaitable(items, count)) {
             return -1;
         }
         bool& ringing = found->second;
         if (!ringing && ScriptOver() && MarkReady(items, count) == 0 && !NextDatagramTimeLocked()) {
             // Nothing will come from the script by itself: the wait lasts until a ring, an
             // arrival that the test adds or a shutdown, or its time, as a real one.
-            ScriptMoved().wait_for(hold, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                   [&] {
-                                       return ringing || !ScriptOver() ||
-                                              !AllWaitable(items, count) ||
-                                              MarkReady(items, count) > 0;
-                                   });
+            ScriptMoved().wait_for(hold, std::chrono::milliseconds(std::max(timeoutMs, 0)), [&] {
+                return ringing || !ScriptOver() || !AllWaitable(items, count) ||
+                       MarkReady(items, count) > 0;
+            });
         }
         if (!AllWaitable(items, count)) {
             return -1;

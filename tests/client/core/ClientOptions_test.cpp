@@ -21,13 +21,19 @@ const OptionsCase OPTIONS_CASES[] = {
     {"the fixed pace", {"--pace", "15"}, true, ClientPace::FIXED_15, ""},
     {"the pace twice", {"--pace", "15", "--pace", "15"}, true, ClientPace::FIXED_15, ""},
     {"another pace", {"--pace", "16"}, false, ClientPace::EVENTS, "bad value for --pace: 16"},
-    {"a pace with more", {"--pace", "15ms"}, false, ClientPace::EVENTS,
+    {"a pace with more",
+     {"--pace", "15ms"},
+     false,
+     ClientPace::EVENTS,
      "bad value for --pace: 15ms"},
     {"an empty pace", {"--pace", ""}, false, ClientPace::EVENTS, "bad value for --pace: "},
     {"no value", {"--pace"}, false, ClientPace::EVENTS, "--pace needs a value"},
     {"an unknown option", {"--fast"}, false, ClientPace::EVENTS, "unknown option --fast"},
     {"a bare word", {"15"}, false, ClientPace::EVENTS, "unknown option 15"},
-    {"help among others", {"--pace", "15", "--help"}, false, ClientPace::FIXED_15,
+    {"help among others",
+     {"--pace", "15", "--help"},
+     false,
+     ClientPace::FIXED_15,
      "unknown option --help"},
 };
 
@@ -56,9 +62,12 @@ TEST(ClientOptions, OnlyHelpOrHAloneAskForTheUsage) {
         bool usage;
     };
     const Case cases[] = {
-        {{"client", "--help"}, true},       {{"client", "-h"}, true},
-        {{"client"}, false},                {{"client", "--pace", "15"}, false},
-        {{"client", "--help", "x"}, false}, {{"client", "help"}, false},
+        {{"client", "--help"}, true},
+        {{"client", "-h"}, true},
+        {{"client"}, false},
+        {{"client", "--pace", "15"}, false},
+        {{"client", "--help", "x"}, false},
+        {{"client", "help"}, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AsksForClientUsage(static_cast<int>(c.argv.size()), c.argv.data()), c.usage)

@@ -120,8 +120,10 @@ TEST_F(ScriptedNetworkThread, ARingSendsTheChangedRecordAtOnce) {
     for (std::int32_t value = 1; value <= 3; ++value) {
         MarkOwnWell(value);
         WakeNetworkThread(network);
-        ASSERT_TRUE(Within([value] { return RecordsSent() == static_cast<std::size_t>(value) + 1; }))
-            << "record " << value;
+        ASSERT_TRUE(Within([value] {
+            return RecordsSent() == static_cast<std::size_t>(value) + 1;
+        })) << "record "
+            << value;
     }
     const std::vector<std::uint8_t> sent = ScriptedSent(0);
     // cells[0] of the last record: word 1, little-endian.
