@@ -9,8 +9,7 @@ enum class ClientPace {
     // change: a record goes out, and one that comes in is applied, at once.
     EVENTS,
     // `--pace 15`: a frame publishes before it reads the keys, so a move is drawn and offered to
-    // the
-    // network in the next frame, and pauses 15 ms after drawing; the network thread sleeps 15 ms
-    // before each cycle.
+    // the network in the next frame, and pauses 15 ms after drawing; the network thread sleeps
+    // 15 ms before each cycle.
     FIXED_15,
 };
