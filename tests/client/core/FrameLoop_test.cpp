@@ -209,6 +209,7 @@ TEST_F(FrameLoopTest, AKeyThatEndsThePauseIsDrawnByTheNextFrame) {
 // The frame that publishes a change rings the network thread, so that the record goes out at
 // once; a frame with nothing new to send rings nothing, and the fixed pace never rings.
 TEST_F(FrameLoopTest, PublishingAChangeRingsTheNetworkThread) {
+    ASSERT_TRUE(NetStartup());
     ASSERT_TRUE(NetOpenWakeup(run.network.wakeup));
     const auto rungNow = [this] {
         bool rung = false;
@@ -230,6 +231,7 @@ TEST_F(FrameLoopTest, PublishingAChangeRingsTheNetworkThread) {
     ASSERT_TRUE(FrameAfter(0.01));
     EXPECT_FALSE(rungNow());
     NetCloseWakeup(run.network.wakeup);
+    NetCleanup();
 }
 
 TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {
