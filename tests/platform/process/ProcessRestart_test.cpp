@@ -1,8 +1,8 @@
 // The contract of platform/ProcessRestart.h on the backend of this build (POSIX natively, Windows
 // in the cross build under wine). The test program starts a new run of itself; that run finds
 // RESTART_TEST_REPORT in its environment, and instead of running the tests it waits for the go
-// file named there, then writes where it runs, and the descriptors it holds, into the report file
-// and ends.
+// file named there, then writes where it runs, its count of arguments, the descriptors it holds
+// and its arguments after its name, one a line, into the report file and ends.
 
 #include "platform/ProcessRestart.h"
 #include "platform/Socket.h"
@@ -79,7 +79,7 @@ std::string HeldDescriptors() {
 
 // The new run's side: the report is written to a side file and renamed, so that the test never
 // reads half of it. The descriptors are listed before the report is opened.
-int RunAsNewRun(const fs::path& report, int argumentCount) {
+int RunAsNewRun(const fs::path& report, int argumentCount, char** arguments) {
     if (!WaitForFile(report.string() + ".go", WAIT_LIMIT)) {
         return 3;
     }
@@ -88,6 +88,9 @@ int RunAsNewRun(const fs::path& report, int argumentCount) {
     {
         std::ofstream out(partial);
         out << fs::current_path().string() << "\n" << argumentCount << "\n" << held << "\n";
+        for (int i = 1; i < argumentCount; ++i) {
+            out << arguments[i] << "\n";
+        }
     }
     std::error_code error;
     fs::rename(partial, report, error);
@@ -111,11 +114,11 @@ struct RestartFolder {
 
 // Starts the new run from inside the folder and comes back to this run's folder; whether it
 // started.
-bool StartNewRunIn(const RestartFolder& folder) {
+bool StartNewRunIn(const RestartFolder& folder, const std::vector<std::string>& arguments = {}) {
     SetVariable(REPORT_VARIABLE, folder.report.string());
     const fs::path before = fs::current_path();
     fs::current_path(folder.path);
-    const bool started = StartNewRun();
+    const bool started = StartNewRun(arguments);
     fs::current_path(before);
     return started;
 }
@@ -146,6 +149,21 @@ TEST(StartNewRun, StartsTheProgramAgainInTheSameFolderWithoutWaitingForIt) {
     // beyond its name.
     EXPECT_EQ(report[0], folder.path.string());
     EXPECT_EQ(report[1], "1");
+}
+
+// Each argument reaches the new run whole, whatever blanks, quotes or backslashes it holds (on
+// Windows the command line is one text that the new run splits again).
+TEST(StartNewRun, HandsEachArgumentOnWhole) {
+    const RestartFolder folder;
+    const std::vector<std::string> arguments = {
+        "--pace", "15", "two words", "a \"quoted\" word", "C:\\Program Files\\", "back\\\"slash"};
+    ASSERT_TRUE(StartNewRunIn(folder, arguments));
+    const std::vector<std::string> report = ReportOfNewRun(folder);
+    ASSERT_EQ(report.size(), 9U) << "the new run never reported, or not every argument";
+    EXPECT_EQ(report[1], "7");
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 3, report.end()),
+              (std::vector<std::string>{"--pace", "15", "two words", "a \"quoted\" word",
+                                        "C:\\Program Files\\", "back\\\"slash"}));
 }
 
 // A run that plays again holds the server's connection and files: the new run must hold none of
@@ -186,7 +204,7 @@ TEST(StartNewRun, NewRunHoldsNoSocketOrFileOfThisRun) {
 int main(int argc, char** argv) {
     const char* report = std::getenv(REPORT_VARIABLE);
     if (report != nullptr) {
-        return RunAsNewRun(report, argc);
+        return RunAsNewRun(report, argc, argv);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
