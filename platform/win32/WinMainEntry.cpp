@@ -7,25 +7,25 @@
 // the system's to take back, as at any end of the process.
 #include "platform/ProcessExit.h"
 #include "platform/ProgramEntry.h"
+#include "platform/win32/Win32CommandLine.h"
 #include "platform/win32/Win32TimerResolution.h"
 
 #include <windows.h>
-
-#include <shellapi.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-std::string Narrowed(const wchar_t* text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) {
+std::string Narrowed(const std::wstring& text) {
+    if (text.empty()) {
         return std::string();
     }
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-    narrow.resize(static_cast<std::size_t>(size - 1));
+    const int length = static_cast<int>(text.size());
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, narrow.data(), size, nullptr, nullptr);
     return narrow;
 }
 
@@ -33,15 +33,9 @@ std::string Narrowed(const wchar_t* text) {
 // is the rest of the line in the system's code page, unsplit.
 std::vector<std::string> CommandLineArguments() {
     std::vector<std::string> arguments;
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (words == nullptr) {
-        return arguments;
+    for (const std::wstring& argument : SplitCommandLine(GetCommandLineW())) {
+        arguments.push_back(Narrowed(argument));
     }
-    for (int i = 0; i < count; ++i) {
-        arguments.push_back(Narrowed(words[i]));
-    }
-    LocalFree(words);
     return arguments;
 }
 
