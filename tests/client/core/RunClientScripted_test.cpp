@@ -154,6 +154,31 @@ INSTANTIATE_TEST_SUITE_P(Gravity, NegativeSpeedByte,
                              return testCase.param.name;
                          });
 
+// The whole run at either pace: the same gravity on the hand clock. With the fixed pace the main
+// thread sleeps on the clock and never waits for a frame event; by default it is the other way
+// round.
+TEST_F(RunClientScripted, EitherPaceRunsTheSameMatch) {
+    struct Case {
+        ClientPace pace;
+        bool sleeps;
+    };
+    for (const Case& c : {Case{ClientPace::EVENTS, false}, Case{ClientPace::FIXED_15, true}}) {
+        ScriptedNetReset({Arrival{0, ArrivalKind::BYTES, {0x00}},
+                          Arrival{0, ArrivalKind::BYTES, {0x00, 0x00, 0x00, 0x00}}});
+        FakeWindowReset();
+        FakeGfxReset();
+        ResetScriptedInput();
+        FakeFrameWaitReset();
+        ClosingAt clock(1200);
+        ClientRun run;
+        run.options.pace = c.pace;
+        EXPECT_EQ(RunClient(run, clock, milliseconds(60000)), 0);
+        // Speed 0: a step every 0.5 s, so two by the close at 1.2 s.
+        EXPECT_EQ(run.match.zones[0].row, 2) << static_cast<int>(c.pace);
+        EXPECT_EQ(FakeFrameWaits().empty(), c.sleeps) << static_cast<int>(c.pace);
+    }
+}
+
 struct BannerCase {
     const char* name;
     std::int64_t closeAtTicks;
