@@ -42,6 +42,6 @@ class BotJournal {
     bool open = false;
     Clock::TimePoint begun{};
     MatchInfo journaled{};
-    long appliedSeen = 0;
+    std::uint32_t appliedSeen = 0;
     JournalWriter writer; // last: its thread ends first
 };

@@ -5,15 +5,14 @@
 // Backends: platform/sdl (POSIX fork and exec of /proc/self/exe) and platform/win32
 // (CreateProcess of GetModuleFileName's file).
 
-// Starts the program file of this process again as a new process: no arguments beyond the
-// program's name, the same working folder and environment. On POSIX standard output and error
+#include <string>
+#include <vector>
+
+// Starts the program file of this process again as a new process: the program's name and then
+// `arguments` as its command line (each one reaches the new run as one argument, whatever spaces
+// or quotes it holds), the same working folder and environment. On POSIX standard output and error
 // are handed on; no other file or socket of this process is (on Windows none at all). Does not wait
 // for the new run; the two then live independently, and this process may end at once. True once the
 // new process runs the program; false when it could not be started (nothing was started then). Call
 // from any thread, with no lock held that the new run would need (it shares none).
-bool StartNewRun();
-
-// StartNewRun with one environment variable of the new run set: name to value. This process's own
-// environment is left as it is on POSIX; on Windows the variable is set in this process too (the
-// new process takes this one's environment), which a process that ends at once does not mind.
-bool StartNewRunWith(const char* name, const char* value);
+bool StartNewRun(const std::vector<std::string>& arguments = {});

@@ -13,11 +13,13 @@
 #include "client/match/LeavingWell.h"
 #include "client/net/NetworkThread.h"
 #include "client/net/ServerOpening.h"
+#include "platform/FrameWait.h"
 #include "platform/ProcessRestart.h"
 #include "platform/ProgramEntry.h"
 #include "platform/Window.h"
 
 #include <cstdio>
+#include <string>
 
 int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
     ClientRun run;
@@ -49,8 +51,11 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     }
     run.words.waitingForOpponent = startWordPending;
     run.link = MakeNetworkLink(run.link.serverSocket, match, startWordPending);
+    run.network.pace = run.options.pace;
+    run.network.recordApplied = run.options.pace == ClientPace::EVENTS ? WndWakeFrameWait : nullptr;
     StartNetworkThread(run.network, run.link, clock);
     FrameLoop loop;
+    loop.pace = run.options.pace;
     StartFrameLoop(loop, match.zones[0], clock);
     // The start banner's four seconds run from the first frame: player 1, who waited for the
     // other player, sees the banner as long as player 2 does. The clock is handed over before the
@@ -67,14 +72,26 @@ int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordW
     // The next match is played by a new run: this one's records, threads and devices end with it,
     // and the new run starts from nothing, as one started by hand. It is started once this
     // window, input and connection are gone, so that the server finds this player has left.
-    if (run.input.playAgainRequested && !StartNewRunWith(NEW_RUN_VARIABLE, REMATCH_RUN_VALUE)) {
+    if (run.input.playAgainRequested && !StartNewRun(NextRunArguments(run.options))) {
         return 1;
     }
     return 0;
 }
 
-int ClientMain() {
+int ClientMain(int argc, const char* const* argv) {
+    if (AsksForClientUsage(argc, argv)) {
+        std::fputs(CLIENT_USAGE, stdout);
+        std::fflush(stdout);
+        return 0;
+    }
     ClientRun run;
-    run.rematch = IsRematchRun();
+    std::string error;
+    if (!ParseClientOptions(argc, argv, run.options, error)) {
+        const std::string complaint = "client: " + error + "\n" + CLIENT_USAGE;
+        std::fputs(complaint.c_str(), stderr);
+        std::fflush(stderr);
+        return 2;
+    }
+    run.rematch = run.options.rematch;
     return RunClient(run, RealClock());
 }

@@ -8,6 +8,7 @@
 // frame clock to the graphics calls, the input to the input calls, the network thread to its start
 // and stop. A fresh one is the state of a fresh process; a test starts from one the same way.
 
+#include "client/core/ClientOptions.h"
 #include "client/graphics/DeviceState.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
@@ -18,6 +19,8 @@
 #include "client/net/NetworkThread.h"
 
 struct ClientRun {
+    ClientOptions options; // from the command line: read by the start-up, the frame loop and the
+                           // network thread's start, and handed on to a new run
     Match match; // the match records, the zones and the piece draws of this run's one match
     WindowState window;
     DeviceState device; // the graphics device's state: set up by SelectRenderer and SetUpScene

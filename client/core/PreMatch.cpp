@@ -11,8 +11,6 @@
 #include "client/net/ServerOpening.h"
 #include "client/rules/Zone.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -107,11 +105,6 @@ TryEnd TakeOpeningOfTry(ClientRun& run, Clock& clock, std::chrono::milliseconds 
 }
 
 } // namespace
-
-bool IsRematchRun() {
-    const char* value = std::getenv(NEW_RUN_VARIABLE);
-    return value != nullptr && std::strcmp(value, REMATCH_RUN_VALUE) == 0;
-}
 
 int ReachMatch(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordWait,
                bool* startWordPending) {

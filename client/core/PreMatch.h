@@ -8,14 +8,6 @@
 
 #include <chrono>
 
-// The environment variable by which a run tells the run it starts for the next match that it is
-// one: REMATCH_RUN_VALUE in it makes that run wait in the words of a rematch.
-constexpr const char* NEW_RUN_VARIABLE = "TWIN_WELLS_RUN";
-constexpr const char* REMATCH_RUN_VALUE = "rematch";
-
-// Whether this process was started for the next match of a run before (its environment says so).
-bool IsRematchRun();
-
 // From a window and a device set up (with the scene and the input) to the match: connects
 // run.link.serverSocket (ConnectToServer) and takes the opening into run.match (TakeOpening), and
 // draws in the window what it waits for (StatusScreens.h): the search on the LAN, the connection

@@ -16,6 +16,7 @@
 #include "shared/ZoneInfo.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 // Most bytes taken in from the server in one cycle; the rest waits in the connection for the next.
@@ -38,9 +39,10 @@ struct NetworkLink {
     // stand before the first record and are dropped first, so that records stay aligned.
     RecordStream incoming{RecordKeeping::NEWEST};
     bool serverClosed = false; // the server has closed its end: no more records will come
-    // The record applied last, as taken in (for the bot's journal), and how many have been.
+    // The record applied last, as taken in (for the bot's journal), and how many opponent records
+    // have been applied so far (wraps; the network thread wakes the frame loop when it moves).
     ZoneInfo lastApplied{};
-    long recordsApplied = 0;
+    std::uint32_t recordsApplied = 0;
 };
 
 enum class NetworkCycleResult {

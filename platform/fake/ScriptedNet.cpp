@@ -1,5 +1,6 @@
 #include "platform/fake/ScriptedNet.h"
 
+#include "platform/NetWakeup.h"
 #include "platform/fake/FakeTimeline.h"
 #include "platform/fake/ScriptedNetShared.h"
 
@@ -19,6 +20,8 @@ namespace {
 
 // Connection i has handle CONNECTION_HANDLE_BASE + i; NetOpenTcp hands out handles below it.
 constexpr std::intptr_t CONNECTION_HANDLE_BASE = 1000;
+// Wake-ups have handles from here on, far above every connection's.
+constexpr std::intptr_t WAKEUP_HANDLE_BASE = 1000000;
 
 struct Connection {
     std::vector<std::uint8_t> arrived; // every byte that has arrived
@@ -52,6 +55,8 @@ struct ScriptedNet {
     std::uint16_t nextFreePort = SCRIPTED_FIRST_FREE_TCP_PORT;
     Ipv4Address connectAddress;
     std::uint16_t connectPort = 0;
+    std::intptr_t nextWakeupHandle = WAKEUP_HANDLE_BASE;
+    std::map<std::intptr_t, bool> wakeups; // open wake-ups by handle: rung or not
 };
 
 ScriptedNet net;
@@ -529,36 +534,118 @@ bool NetSendWithoutDelay(Socket socket) {
     return Find(socket) != nullptr;
 }
 
+namespace {
+
+// A NetWait with the lock held: lets the next arrival happen, and when nothing is ready passes the
+// script's time up to the limit, letting the datagrams of that time arrive. *passed is the time
+// passed.
+int WaitLocked(NetWaitItem* items, int count, int timeoutMs, std::chrono::milliseconds* passed) {
+    Advance();
+    int ready = MarkReady(items, count);
+    const std::chrono::milliseconds start = ScriptTimeLocked();
+    const std::chrono::milliseconds end = start + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    // Each turn lets at least one datagram arrive, so the turns end.
+    while (ready == 0) {
+        const std::optional<std::chrono::milliseconds> next = NextDatagramTimeLocked();
+        if (!next || *next > end) {
+            PassScriptTimeLocked(end);
+            break;
+        }
+        PassScriptTimeLocked(*next);
+        ready = MarkReady(items, count);
+    }
+    *passed = ScriptTimeLocked() - start;
+    return ready;
+}
+
+bool AllWaitable(const NetWaitItem* items, int count) {
+    return std::all_of(items, items + count,
+                       [](const NetWaitItem& item) { return Waitable(item); });
+}
+
+// Reports the time a wait passed to the test, once the lock is let go.
+void ReportPassed(std::chrono::milliseconds passed,
+                  const std::function<void(std::chrono::milliseconds)>& report) {
+    if (passed.count() > 0 && report) {
+        report(passed);
+    }
+}
+
+} // namespace
+
 int NetWait(NetWaitItem* items, int count, int timeoutMs) {
     std::chrono::milliseconds passed{0};
     std::function<void(std::chrono::milliseconds)> report;
     int ready = 0;
     {
         const std::lock_guard<std::mutex> hold(ScriptedNetLock());
-        if (std::any_of(items, items + count,
-                        [](const NetWaitItem& item) { return !Waitable(item); })) {
+        if (!AllWaitable(items, count)) {
             return -1;
         }
-        Advance();
-        ready = MarkReady(items, count);
-        const std::chrono::milliseconds start = ScriptTimeLocked();
-        const std::chrono::milliseconds end =
-            start + std::chrono::milliseconds(std::max(timeoutMs, 0));
-        // Each turn lets at least one datagram arrive, so the turns end.
-        while (ready == 0) {
-            const std::optional<std::chrono::milliseconds> next = NextDatagramTimeLocked();
-            if (!next || *next > end) {
-                PassScriptTimeLocked(end);
-                break;
-            }
-            PassScriptTimeLocked(*next);
-            ready = MarkReady(items, count);
-        }
-        passed = ScriptTimeLocked() - start;
+        ready = WaitLocked(items, count, timeoutMs, &passed);
         report = WaitPassesLocked();
     }
-    if (passed.count() > 0 && report) {
-        report(passed);
+    ReportPassed(passed, report);
+    return ready;
+}
+
+bool NetOpenWakeup(NetWakeup& wakeup) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const std::intptr_t handle = net.nextWakeupHandle++;
+    net.wakeups[handle] = false;
+    wakeup.waitEnd = handle;
+    wakeup.ringEnd = handle;
+    return true;
+}
+
+void NetRingWakeup(const NetWakeup& wakeup) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    const auto found = net.wakeups.find(wakeup.ringEnd);
+    if (found != net.wakeups.end()) {
+        found->second = true;
+        ScriptMoved().notify_all();
     }
+}
+
+void NetCloseWakeup(NetWakeup& wakeup) {
+    const std::lock_guard<std::mutex> hold(ScriptedNetLock());
+    net.wakeups.erase(wakeup.waitEnd);
+    wakeup = NetWakeup{};
+}
+
+int NetWaitOrWakeup(NetWaitItem* items, int count, const NetWakeup& wakeup, int timeoutMs,
+                    bool* rung) {
+    *rung = false;
+    std::chrono::milliseconds passed{0};
+    std::function<void(std::chrono::milliseconds)> report;
+    int ready = 0;
+    {
+        std::unique_lock<std::mutex> hold(ScriptedNetLock());
+        const auto found = net.wakeups.find(wakeup.waitEnd);
+        if (found == net.wakeups.end() || count > NET_SELECT_MAX - 1 ||
+            !AllWaitable(items, count)) {
+            return -1;
+        }
+        bool& ringing = found->second;
+        if (!ringing && ScriptOver() && MarkReady(items, count) == 0 && !NextDatagramTimeLocked()) {
+            // Nothing will come from the script by itself: the wait lasts until a ring, an
+            // arrival that the test adds or a shutdown, or its time, as a real one.
+            ScriptMoved().wait_for(hold, std::chrono::milliseconds(std::max(timeoutMs, 0)), [&] {
+                return ringing || !ScriptOver() || !AllWaitable(items, count) ||
+                       MarkReady(items, count) > 0;
+            });
+        }
+        if (!AllWaitable(items, count)) {
+            return -1;
+        }
+        if (ringing) {
+            ringing = false;
+            *rung = true;
+            return MarkReady(items, count);
+        }
+        ready = WaitLocked(items, count, timeoutMs, &passed);
+        report = WaitPassesLocked();
+    }
+    ReportPassed(passed, report);
     return ready;
 }

@@ -21,8 +21,12 @@
 // script, which is always there. Everything the program sends on a connection is kept for the
 // caller to check. A connection takes every byte sent to it at once, unless ScriptedSendRoom
 // limits what NetSendNow may take (a peer that reads slowly); NetSend always takes everything.
-// NetParseIpv4 converts as the real ones; NetLookupIpv4 asks no resolver: it converts address text
-// and knows "localhost" alone. Every call holds one lock, so that a program's threads may share it.
+// A wake-up (platform/NetWakeup.h) that is rung ends the next NetWaitOrWakeup at once, without
+// letting the script go on; without a ring that wait is a NetWait, except once the script is over
+// and none of its items is ready: then it blocks, for at most its time in real time, until a ring,
+// ScriptedArrive or a shutdown from another thread, as a real one waits. NetParseIpv4 converts as
+// the real ones; NetLookupIpv4 asks no resolver: it converts address text and knows "localhost"
+// alone. Every call holds one lock, so that a program's threads may share it.
 
 #include "platform/Socket.h"
 

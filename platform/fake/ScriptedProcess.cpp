@@ -3,6 +3,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -13,7 +15,7 @@ struct ScriptedProcessState {
     int ends = 0;              // EndProcessNow calls since the reset
     bool newRunStarts = true;
     int newRuns = 0;
-    std::string newRunVariable;
+    std::vector<std::string> newRunArguments; // of the last StartNewRun
 };
 
 ScriptedProcessState& State() {
@@ -31,7 +33,7 @@ void ScriptedProcessReset() {
     state.ends = 0;
     state.newRunStarts = true;
     state.newRuns = 0;
-    state.newRunVariable.clear();
+    state.newRunArguments.clear();
 }
 
 void ScriptedNewRunStarts(bool starts) {
@@ -44,6 +46,12 @@ int ScriptedNewRuns() {
     ScriptedProcessState& state = State();
     const std::lock_guard<std::mutex> hold(state.lock);
     return state.newRuns;
+}
+
+std::vector<std::string> ScriptedNewRunArguments() {
+    ScriptedProcessState& state = State();
+    const std::lock_guard<std::mutex> hold(state.lock);
+    return state.newRunArguments;
 }
 
 bool ScriptedProcessEnded(std::chrono::milliseconds limit, int& status, int calls) {
@@ -71,24 +79,10 @@ void EndProcessNow(int status) {
     }
 }
 
-bool StartNewRun() {
+bool StartNewRun(const std::vector<std::string>& arguments) {
     ScriptedProcessState& state = State();
     const std::lock_guard<std::mutex> hold(state.lock);
     ++state.newRuns;
+    state.newRunArguments = arguments;
     return state.newRunStarts;
-}
-
-bool StartNewRunWith(const char* name, const char* value) {
-    {
-        ScriptedProcessState& state = State();
-        const std::lock_guard<std::mutex> hold(state.lock);
-        state.newRunVariable = name == nullptr ? "" : std::string(name) + "=" + value;
-    }
-    return StartNewRun();
-}
-
-std::string ScriptedNewRunVariable() {
-    ScriptedProcessState& state = State();
-    const std::lock_guard<std::mutex> hold(state.lock);
-    return state.newRunVariable;
 }

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 // Forgets the ended statuses and the restarts, and makes StartNewRun succeed again. Threads that
 // EndProcessNow holds stay held.
@@ -23,12 +24,11 @@ void ScriptedProcessReset();
 // What StartNewRun answers from now on (true after a reset).
 void ScriptedNewRunStarts(bool starts);
 
-// "NAME=VALUE" of the last StartNewRunWith since the reset, "" when there was none (or it was
-// given no name).
-std::string ScriptedNewRunVariable();
-
-// How many times StartNewRun (or StartNewRunWith) was called since the reset.
+// How many times StartNewRun was called since the reset.
 int ScriptedNewRuns();
+
+// The arguments of the last StartNewRun since the reset (none before one).
+std::vector<std::string> ScriptedNewRunArguments();
 
 // Waits at most `limit` until EndProcessNow has been called `calls` times since the reset; true
 // with the status of the first call (the one the process ends with), false when they did not all

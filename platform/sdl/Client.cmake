@@ -4,6 +4,7 @@ find_package(SDL2 REQUIRED)
 
 add_library(platform_client STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SdlWindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SdlFrameWait.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SdlGraphics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SdlTexture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SdlGeometry.cpp

@@ -1,6 +1,6 @@
 // The client's entry point on POSIX systems.
 #include "platform/ProgramEntry.h"
 
-int main() {
-    return ClientMain();
+int main(int argc, char** argv) {
+    return ClientMain(argc, argv);
 }

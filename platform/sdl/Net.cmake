@@ -1,6 +1,8 @@
 add_library(platform_net STATIC
     ${CMAKE_CURRENT_LIST_DIR}/BsdSocket.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BsdDatagram.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PipeWakeup.cpp
+    ${PROJECT_SOURCE_DIR}/platform/common/WakeupWait.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PosixConsole.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/StdioConsole.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/SelectReadable.cpp

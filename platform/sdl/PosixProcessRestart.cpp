@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
 #include <vector>
 
 namespace {
@@ -24,49 +24,31 @@ void CloseDescriptorsFrom(int first, int keep, long openMax) {
     }
 }
 
-[[noreturn]] void RunChild(char* path, char* const* environment, int reportFd, long openMax) {
+[[noreturn]] void RunChild(char* path, char* const* arguments, int reportFd, long openMax) {
     CloseDescriptorsFrom(3, reportFd, openMax);
-    char* arguments[] = {path, nullptr};
-    ::execve(path, arguments, environment);
+    ::execv(path, arguments);
     const int failure = errno;
     ssize_t written = ::write(reportFd, &failure, sizeof failure);
     (void)written;
     ::_exit(127);
 }
 
-// This process's environment with name set to value (name null: unchanged), built before the fork,
-// where the child may no longer allocate. The entries point into `added` and into environ.
-std::vector<char*> EnvironmentWith(const char* name, std::string& added) {
-    std::vector<char*> entries;
-    const std::size_t nameLength = name == nullptr ? 0 : std::strlen(name);
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
-        if (name == nullptr || std::strncmp(*entry, name, nameLength) != 0 ||
-            (*entry)[nameLength] != '=') {
-            entries.push_back(*entry);
-        }
-    }
-    if (name != nullptr) {
-        entries.push_back(added.data());
-    }
-    entries.push_back(nullptr);
-    return entries;
-}
-
 } // namespace
 
-bool StartNewRun() {
-    return StartNewRunWith(nullptr, nullptr);
-}
-
-bool StartNewRunWith(const char* name, const char* value) {
+bool StartNewRun(const std::vector<std::string>& arguments) {
     static char path[PATH_MAX];
-    std::string added = name == nullptr ? "" : std::string(name) + "=" + value;
-    std::vector<char*> environment = EnvironmentWith(name, added);
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0) {
         return false;
     }
     path[length] = '\0';
+    // Built before the fork: the child may not allocate.
+    std::vector<std::string> texts = arguments;
+    std::vector<char*> argv{path};
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         return false;
@@ -76,7 +58,7 @@ bool StartNewRunWith(const char* name, const char* value) {
     openMax = openMax <= 0 || openMax > 65536 ? 65536 : openMax;
     const pid_t child = ::fork();
     if (child == 0) {
-        RunChild(path, environment.data(), report[1], openMax);
+        RunChild(path, argv.data(), report[1], openMax);
     }
     ::close(report[1]);
     if (child < 0) {

@@ -234,6 +234,14 @@ bool SdlStartVideo() {
     return world.videoStarted;
 }
 
+bool SdlVideoRunning() {
+    return World().videoStarted;
+}
+
+void SdlQueueEvent(const SDL_Event& event) {
+    TranslateEvent(event);
+}
+
 SDL_Window* SdlLiveWindow(WindowHandle window) {
     SdlWindowRecord* record = FindLive(window);
     return record != nullptr ? record->window : nullptr;

@@ -20,3 +20,9 @@ SDL_Window* SdlLiveWindow(WindowHandle window);
 // Called when a renderer of the window has been destroyed: frees the SDL window if the window
 // itself was destroyed meanwhile.
 void SdlWindowRendererGone(std::uint32_t windowId);
+
+// Whether SDL's video subsystem has been started (and so its event queue runs).
+bool SdlVideoRunning();
+
+// Hands an event that a wait took off SDL's queue to the window messages, as a peek would have.
+void SdlQueueEvent(const SDL_Event& event);

@@ -3,6 +3,8 @@
 # linked into the client program only.
 add_library(platform_client STATIC
     ${CMAKE_CURRENT_LIST_DIR}/Win32Window.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Win32FrameWait.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Win32CommandLine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/D3D9Graphics.cpp
     ${CMAKE_CURRENT_LIST_DIR}/D3D9Texture.cpp)
 target_link_libraries(platform_client PUBLIC platform_headers d3d9 user32 gdi32)

@@ -2,6 +2,8 @@
 add_library(platform_net STATIC
     ${CMAKE_CURRENT_LIST_DIR}/WinsockSocket.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WinsockDatagram.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LoopbackWakeup.cpp
+    ${PROJECT_SOURCE_DIR}/platform/common/WakeupWait.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Win32Console.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/StdioConsole.cpp
     ${PROJECT_SOURCE_DIR}/platform/common/SelectReadable.cpp

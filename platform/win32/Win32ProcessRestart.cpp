@@ -7,16 +7,43 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
-bool StartNewRunWith(const char* name, const char* value) {
-    // A null environment gives the new process this one's, with the variable as set here.
-    if (name != nullptr && !SetEnvironmentVariableA(name, value)) {
-        return false;
+namespace {
+
+std::wstring Widened(const std::string& text) {
+    if (text.empty()) {
+        return std::wstring();
     }
-    return StartNewRun();
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
 }
 
-bool StartNewRun() {
+// One argument quoted so that the C run time's splitting of the command line (CommandLineToArgvW's
+// rules) gives it back whole: backslashes count only before a quote, where each is doubled.
+void AppendQuoted(std::wstring& commandLine, const std::wstring& argument) {
+    commandLine += L" \"";
+    std::size_t backslashes = 0;
+    for (const wchar_t character : argument) {
+        if (character == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        const std::size_t times = character == L'"' ? backslashes * 2 + 1 : backslashes;
+        commandLine.append(times, L'\\');
+        backslashes = 0;
+        commandLine += character;
+    }
+    commandLine.append(backslashes * 2, L'\\');
+    commandLine += L'"';
+}
+
+} // namespace
+
+bool StartNewRun(const std::vector<std::string>& arguments) {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length =
@@ -32,6 +59,9 @@ bool StartNewRun() {
     }
     // The command line's first word is the program's name, quoted for a path with spaces.
     std::wstring commandLine = L"\"" + path + L"\"";
+    for (const std::string& argument : arguments) {
+        AppendQuoted(commandLine, Widened(argument));
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION started = {};

@@ -9,6 +9,8 @@
 #include "client/input/InputDevices.h"
 #include "client/match/MatchRecords.h"
 #include "client/rules/Zone.h"
+#include "platform/NetWakeup.h"
+#include "platform/fake/FakeFrameWait.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
@@ -27,6 +29,7 @@ namespace {
 class FrameLoopTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        FakeFrameWaitReset();
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
@@ -126,7 +129,19 @@ TEST_F(FrameLoopTest, PublishesTheComposedWellTheOpponentsWellAndTheResultTogeth
     EXPECT_EQ(run.match.viewMatch.records[0].result, ZONE_LOST);
 }
 
-TEST_F(FrameLoopTest, AKeyMovesThePieceButTheMoveIsPublishedWithTheNextFrame) {
+TEST_F(FrameLoopTest, AKeyMovesThePieceAndTheMoveIsPublishedAndDrawnInTheSameFrame) {
+    scriptedInput.keyboardReads.push_back(KeysDown({SCAN_LEFT}));
+    ClearChanged();
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_EQ(run.match.zones[0].column, START_COLUMN - 1);
+    EXPECT_EQ(run.match.sharedMatch.records[0].changed, 1);
+    EXPECT_EQ(run.match.sharedMatch.records[0].cells[CellIndex(1, 3)], 5);
+    EXPECT_EQ(run.match.viewMatch.records[0].cells[CellIndex(1, 3)], 5);
+    EXPECT_EQ(run.match.viewMatch.records[0].cells[CellIndex(1, 5)], EMPTY_CELL);
+}
+
+TEST_F(FrameLoopTest, WithTheFixedPaceAKeysMoveIsPublishedWithTheNextFrame) {
+    loop.pace = ClientPace::FIXED_15;
     scriptedInput.keyboardReads.push_back(KeysDown({SCAN_LEFT}));
     ClearChanged();
     ASSERT_TRUE(FrameAfter(0.01));
@@ -138,7 +153,8 @@ TEST_F(FrameLoopTest, AKeyMovesThePieceButTheMoveIsPublishedWithTheNextFrame) {
     EXPECT_EQ(run.match.viewMatch.records[0].cells[CellIndex(1, 5)], EMPTY_CELL);
 }
 
-TEST_F(FrameLoopTest, AMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
+TEST_F(FrameLoopTest, WithTheFixedPaceAMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
+    loop.pace = ClientPace::FIXED_15;
     ASSERT_TRUE(FrameAfter(0.01));
     scriptedInput.keyboardReads.push_back(KeysDown({SCAN_RIGHT}));
     ASSERT_TRUE(FrameAfter(0.01));
@@ -153,12 +169,69 @@ TEST_F(FrameLoopTest, AMoveSentBeforeItsPublicationIsMarkedAgainWhenPublished) {
     EXPECT_EQ(run.match.sharedMatch.records[0].changed, 0);
 }
 
-TEST_F(FrameLoopTest, EachFrameDrawsPresentsAndSleepsFifteenMilliseconds) {
+// Each frame pauses by the frame wait, at most 15 ms, and never sleeps on the clock; the fixed pace
+// sleeps 15 ms on the clock and never waits.
+TEST_F(FrameLoopTest, EachFramePausesAtMostFifteenMillisecondsInTheWayOfItsPace) {
+    struct Case {
+        ClientPace pace;
+        std::vector<int> frameWaits;
+        std::vector<std::chrono::milliseconds> sleeps;
+    };
+    using std::chrono::milliseconds;
+    const Case cases[] = {
+        {ClientPace::EVENTS, {15, 15}, {}},
+        {ClientPace::FIXED_15, {}, {milliseconds(15), milliseconds(15)}},
+    };
+    for (const Case& c : cases) {
+        ManualClock own{ManualClock::Sleeps::KEEP_TIME};
+        FakeFrameWaitReset();
+        FakeGfxClearCalls();
+        loop.pace = c.pace;
+        ASSERT_TRUE(RunFrame(loop, run, own));
+        ASSERT_TRUE(RunFrame(loop, run, own));
+        EXPECT_EQ(Presents(), 2);
+        EXPECT_EQ(FakeFrameWaits(), c.frameWaits);
+        EXPECT_EQ(own.Pauses(), c.sleeps);
+    }
+}
+
+// A wait that a key ends early leaves the next frame to read the key at once: its move is drawn
+// by that frame, 2 ms after the previous one, and gravity has not come.
+TEST_F(FrameLoopTest, AKeyThatEndsThePauseIsDrawnByTheNextFrame) {
+    FakeFrameWaitScript(FrameWaitEnd::KEY_DOWN);
+    ASSERT_TRUE(FrameAfter(0.01));
+    scriptedInput.keyboardReads.push_back(KeysDown({SCAN_RIGHT}));
+    ASSERT_TRUE(FrameAfter(0.002));
+    EXPECT_EQ(run.match.viewMatch.records[0].cells[CellIndex(1, 6)], 5);
+    EXPECT_EQ(run.match.zones[0].row, START_ROW);
+}
+
+// The frame that publishes a change rings the network thread, so that the record goes out at
+// once; a frame with nothing new to send rings nothing, and the fixed pace never rings.
+TEST_F(FrameLoopTest, PublishingAChangeRingsTheNetworkThread) {
+    ASSERT_TRUE(NetStartup());
+    ASSERT_TRUE(NetOpenWakeup(run.network.wakeup));
+    const auto rungNow = [this] {
+        bool rung = false;
+        EXPECT_EQ(NetWaitOrWakeup(nullptr, 0, run.network.wakeup, 0, &rung), 0);
+        return rung;
+    };
+    ASSERT_TRUE(FrameAfter(0.01)); // the first publication marks the piece's well
+    EXPECT_TRUE(rungNow());
+    ClearChanged();
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_FALSE(rungNow());
+    scriptedInput.keyboardReads.push_back(KeysDown({SCAN_LEFT}));
+    ASSERT_TRUE(FrameAfter(0.01));
+    EXPECT_TRUE(rungNow());
+
+    loop.pace = ClientPace::FIXED_15;
+    scriptedInput.keyboardReads.push_back(KeysDown({SCAN_LEFT}));
     ASSERT_TRUE(FrameAfter(0.01));
     ASSERT_TRUE(FrameAfter(0.01));
-    EXPECT_EQ(Presents(), 2);
-    EXPECT_EQ(clock.Pauses(), (std::vector<std::chrono::milliseconds>{
-                                  std::chrono::milliseconds(15), std::chrono::milliseconds(15)}));
+    EXPECT_FALSE(rungNow());
+    NetCloseWakeup(run.network.wakeup);
+    NetCleanup();
 }
 
 TEST_F(FrameLoopTest, TheQuitMessageEndsTheLoopBeforeGravityAndDrawing) {

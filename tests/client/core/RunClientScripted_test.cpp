@@ -6,6 +6,7 @@
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Textures.h"
 #include "client/rules/Zone.h"
+#include "platform/fake/FakeFrameWait.h"
 #include "platform/fake/FakeTimeline.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
@@ -40,20 +41,26 @@ class RunClientScripted : public ::testing::Test {
         FakeGfxReset();
         ResetScriptedInput();
         FakeTimelineReset();
+        FakeFrameWaitReset();
         std::ofstream(folder.Path() / "Config.txt") << "127.0.0.1\n";
     }
     void TearDown() override { ScriptedNetReset({}); }
 
-    // The hand clock: each frame pause of the main thread moves it 100 ms, and the first pause at
-    // or after `closeAtTicks` scripts the window's close, which the next frame takes before its
-    // gravity step. The first Present of a frame of play takes `firstPresentTime`: the main
-    // thread's first reading after it is that much later (a device that sets itself up at its
-    // first draw of the wells). The network
-    // thread's pauses are real and leave the clock alone.
+    // The hand clock: each frame pause of the main thread (a frame wait, or a sleep with the fixed
+    // pace) moves it 100 ms, and the first pause at or after `closeAtTicks` scripts the window's
+    // close, which the next frame takes before its gravity step. The first Present of a frame of
+    // play takes `firstPresentTime`: the main thread's first reading after it is that much later (a
+    // device that sets itself up at its first draw of the wells). The network thread's pauses are
+    // real and leave the clock alone.
     class ClosingAt final : public Clock {
       public:
         explicit ClosingAt(std::int64_t closeAt, milliseconds firstPresent = milliseconds(0))
-            : closeAtTicks(closeAt), firstPresentTime(firstPresent) {}
+            : closeAtTicks(closeAt), firstPresentTime(firstPresent) {
+            FakeFrameWaitPasses([this](milliseconds limit, FrameWaitEnd) { Sleep(limit); });
+        }
+        ~ClosingAt() override { FakeFrameWaitPasses(nullptr); }
+        ClosingAt(const ClosingAt&) = delete;
+        ClosingAt& operator=(const ClosingAt&) = delete;
         TimePoint Now() override {
             if (std::this_thread::get_id() == mainThread && !presented && Presents() > 0) {
                 presented = true;
@@ -155,6 +162,31 @@ INSTANTIATE_TEST_SUITE_P(Gravity, NegativeSpeedByte,
                          [](const ::testing::TestParamInfo<SpeedCase>& testCase) {
                              return testCase.param.name;
                          });
+
+// The whole run at either pace: the same gravity on the hand clock. With the fixed pace the main
+// thread sleeps on the clock and never waits for a frame event; by default it is the other way
+// round.
+TEST_F(RunClientScripted, EitherPaceRunsTheSameMatch) {
+    struct Case {
+        ClientPace pace;
+        bool sleeps;
+    };
+    for (const Case& c : {Case{ClientPace::EVENTS, false}, Case{ClientPace::FIXED_15, true}}) {
+        ScriptedNetReset({Arrival{0, ArrivalKind::BYTES, {0x00}},
+                          Arrival{0, ArrivalKind::BYTES, {0x00, 0x00, 0x00, 0x00}}});
+        FakeWindowReset();
+        FakeGfxReset();
+        ResetScriptedInput();
+        FakeFrameWaitReset();
+        ClosingAt clock(1200);
+        ClientRun run;
+        run.options.pace = c.pace;
+        EXPECT_EQ(RunClient(run, clock, milliseconds(60000)), 0);
+        // Speed 0: a step every 0.5 s, so two by the close at 1.2 s.
+        EXPECT_EQ(run.match.zones[0].row, 2) << static_cast<int>(c.pace);
+        EXPECT_EQ(FakeFrameWaits().empty(), c.sleeps) << static_cast<int>(c.pace);
+    }
+}
 
 struct BannerCase {
     const char* name;

@@ -8,6 +8,7 @@
 #include "client/graphics/Textures.h"
 #include "client/rules/Zone.h"
 #include "platform/Socket.h"
+#include "platform/fake/FakeFrameWait.h"
 #include "platform/fake/FakeWindow.h"
 #include "platform/fake/RecordingGraphics.h"
 #include "platform/fake/ScriptedInput.h"
@@ -94,6 +95,7 @@ class RunClientTest : public ::testing::Test {
     }
 
     static void ResetClient() {
+        FakeFrameWaitReset();
         FakeWindowReset();
         FakeGfxReset();
         ResetScriptedInput();
@@ -104,22 +106,30 @@ class RunClientTest : public ::testing::Test {
     }
 
     // A clock (the real one unless another is given) whose first frame pause on the thread that
-    // made it scripts the close: the close is then taken by the second frame, whatever the
-    // start-up's waits took before. The network thread pauses on the same clock and is left
-    // alone. It counts its readings, and tells whether the first frame has come.
+    // made it (a frame wait, or a sleep with the fixed pace) scripts the close: the close is then
+    // taken by the second frame, whatever the start-up's waits took before. The network thread's
+    // pauses are left alone. It counts its readings, and tells whether the first frame has come.
     class ClosingAtTheFirstFrame final : public Clock {
       public:
-        explicit ClosingAtTheFirstFrame(Clock& time = RealClock()) : inner(time) {}
+        explicit ClosingAtTheFirstFrame(Clock& time = RealClock()) : inner(time) {
+            FakeFrameWaitPasses([this](milliseconds, FrameWaitEnd) { FramePaused(); });
+        }
+        ~ClosingAtTheFirstFrame() override { FakeFrameWaitPasses(nullptr); }
+        ClosingAtTheFirstFrame(const ClosingAtTheFirstFrame&) = delete;
+        ClosingAtTheFirstFrame& operator=(const ClosingAtTheFirstFrame&) = delete;
         TimePoint Now() override {
             readings.fetch_add(1);
             return inner.Now();
         }
         void Sleep(milliseconds pause) override {
+            FramePaused();
+            inner.Sleep(pause);
+        }
+        void FramePaused() {
             if (std::this_thread::get_id() == mainThread && !framed.load()) {
                 framed.store(true);
                 ScriptClose();
             }
-            inner.Sleep(pause);
         }
         long Readings() const { return readings.load(); }
         bool FirstFrameCame() const { return framed.load(); }

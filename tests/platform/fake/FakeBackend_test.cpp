@@ -5,8 +5,10 @@
 
 #include "platform/Console.h"
 #include "platform/Datagram.h"
+#include "platform/FrameWait.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/InputDevice.h"
+#include "platform/NetWakeup.h"
 #include "platform/ProcessExit.h"
 #include "platform/ProcessRestart.h"
 #include "platform/Socket.h"
@@ -40,12 +42,16 @@ const Linked LINKED_FUNCTIONS[] = {
     // Datagram.h
     LINKED(NetOpenUdp), LINKED(NetBindUdp), LINKED(NetEnableBroadcast), LINKED(NetSendTo),
     LINKED(NetRecvFromNow), LINKED(NetBroadcastAddresses),
+    // FrameWait.h
+    LINKED(WndWaitForFrameEvent), LINKED(WndWakeFrameWait),
     // GraphicsDevice.h
     LINKED(GfxCreateSystem),
     // InputDevice.h
     LINKED(InputCreate),
+    // NetWakeup.h
+    LINKED(NetOpenWakeup), LINKED(NetRingWakeup), LINKED(NetWaitOrWakeup), LINKED(NetCloseWakeup),
     // ProcessExit.h, ProcessRestart.h
-    LINKED(EndProcessNow), LINKED(StartNewRun), LINKED(StartNewRunWith),
+    LINKED(EndProcessNow), LINKED(StartNewRun),
     // Socket.h
     LINKED(NetStartup), LINKED(NetCleanup), LINKED(NetOpenTcp), LINKED(NetBindAny),
     LINKED(NetListen), LINKED(NetAccept), LINKED(NetAcceptNow), LINKED(NetLocalPort),

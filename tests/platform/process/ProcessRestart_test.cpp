@@ -1,8 +1,8 @@
 // The contract of platform/ProcessRestart.h on the backend of this build (POSIX natively, Windows
 // in the cross build under wine). The test program starts a new run of itself; that run finds
 // RESTART_TEST_REPORT in its environment, and instead of running the tests it waits for the go
-// file named there, then writes where it runs, and the descriptors it holds, into the report file
-// and ends.
+// file named there, then writes where it runs, its count of arguments, the descriptors it holds
+// and its arguments after its name, one a line, into the report file and ends.
 
 #include "platform/ProcessRestart.h"
 #include "platform/Socket.h"
@@ -30,8 +30,6 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 constexpr const char* REPORT_VARIABLE = "RESTART_TEST_REPORT";
-// Set by StartNewRunWith for the new run alone; the new run reports its value, "-" without it.
-constexpr const char* NOTE_VARIABLE = "RESTART_TEST_NOTE";
 constexpr auto WAIT_LIMIT = 60s; // wine's start of a new process can be slow on a loaded machine
 // The folder that lists a process's open descriptors, where the backend has one (POSIX on Linux);
 // empty where the process's files cannot be listed by path (Windows).
@@ -81,7 +79,7 @@ std::string HeldDescriptors() {
 
 // The new run's side: the report is written to a side file and renamed, so that the test never
 // reads half of it. The descriptors are listed before the report is opened.
-int RunAsNewRun(const fs::path& report, int argumentCount) {
+int RunAsNewRun(const fs::path& report, int argumentCount, char** arguments) {
     if (!WaitForFile(report.string() + ".go", WAIT_LIMIT)) {
         return 3;
     }
@@ -89,11 +87,10 @@ int RunAsNewRun(const fs::path& report, int argumentCount) {
     const fs::path partial = report.string() + ".part";
     {
         std::ofstream out(partial);
-        const char* note = std::getenv(NOTE_VARIABLE);
-        out << fs::current_path().string() << "\n"
-            << argumentCount << "\n"
-            << held << "\n"
-            << (note != nullptr ? note : "-") << "\n";
+        out << fs::current_path().string() << "\n" << argumentCount << "\n" << held << "\n";
+        for (int i = 1; i < argumentCount; ++i) {
+            out << arguments[i] << "\n";
+        }
     }
     std::error_code error;
     fs::rename(partial, report, error);
@@ -117,11 +114,11 @@ struct RestartFolder {
 
 // Starts the new run from inside the folder and comes back to this run's folder; whether it
 // started.
-bool StartNewRunIn(const RestartFolder& folder, const char* note = nullptr) {
+bool StartNewRunIn(const RestartFolder& folder, const std::vector<std::string>& arguments = {}) {
     SetVariable(REPORT_VARIABLE, folder.report.string());
     const fs::path before = fs::current_path();
     fs::current_path(folder.path);
-    const bool started = note != nullptr ? StartNewRunWith(NOTE_VARIABLE, note) : StartNewRun();
+    const bool started = StartNewRun(arguments);
     fs::current_path(before);
     return started;
 }
@@ -147,23 +144,26 @@ TEST(StartNewRun, StartsTheProgramAgainInTheSameFolderWithoutWaitingForIt) {
     EXPECT_FALSE(fs::exists(folder.report));
 
     const std::vector<std::string> report = ReportOfNewRun(folder);
-    ASSERT_EQ(report.size(), 4U) << "the new run never reported";
+    ASSERT_EQ(report.size(), 3U) << "the new run never reported";
     // Its working folder is the one this run had when it started it, and it got no arguments
     // beyond its name.
     EXPECT_EQ(report[0], folder.path.string());
     EXPECT_EQ(report[1], "1");
-    EXPECT_EQ(report[3], "-");
 }
 
-// A run tells the run it starts why (a rematch) through one variable of the new run's
-// environment, the same on both backends.
-TEST(StartNewRun, WithAVariableTheNewRunFindsItInItsEnvironment) {
+// Each argument reaches the new run whole, whatever blanks, quotes or backslashes it holds (on
+// Windows the command line is one text that the new run splits again).
+TEST(StartNewRun, HandsEachArgumentOnWhole) {
     const RestartFolder folder;
-    ASSERT_TRUE(StartNewRunIn(folder, "rematch"));
+    const std::vector<std::string> arguments = {
+        "--pace", "15", "two words", "a \"quoted\" word", "C:\\Program Files\\", "back\\\"slash"};
+    ASSERT_TRUE(StartNewRunIn(folder, arguments));
     const std::vector<std::string> report = ReportOfNewRun(folder);
-    ASSERT_EQ(report.size(), 4U) << "the new run never reported";
-    EXPECT_EQ(report[0], folder.path.string());
-    EXPECT_EQ(report[3], "rematch");
+    ASSERT_EQ(report.size(), 9U) << "the new run never reported, or not every argument";
+    EXPECT_EQ(report[1], "7");
+    EXPECT_EQ(std::vector<std::string>(report.begin() + 3, report.end()),
+              (std::vector<std::string>{"--pace", "15", "two words", "a \"quoted\" word",
+                                        "C:\\Program Files\\", "back\\\"slash"}));
 }
 
 // A run that plays again holds the server's connection and files: the new run must hold none of
@@ -191,7 +191,7 @@ TEST(StartNewRun, NewRunHoldsNoSocketOrFileOfThisRun) {
     }
 
     const std::vector<std::string> report = ReportOfNewRun(folder);
-    ASSERT_EQ(report.size(), 4U) << "the new run never reported";
+    ASSERT_EQ(report.size(), 3U) << "the new run never reported";
     if (*DESCRIPTOR_FOLDER == '\0') {
         GTEST_SKIP() << "this system lists no descriptors of a process; the connection's end is "
                         "what shows that the new run holds none of this run's";
@@ -204,7 +204,7 @@ TEST(StartNewRun, NewRunHoldsNoSocketOrFileOfThisRun) {
 int main(int argc, char** argv) {
     const char* report = std::getenv(REPORT_VARIABLE);
     if (report != nullptr) {
-        return RunAsNewRun(report, argc);
+        return RunAsNewRun(report, argc, argv);
     }
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
