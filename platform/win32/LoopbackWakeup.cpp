@@ -34,8 +34,9 @@ bool ConnectToItself(SOCKET native) {
         return false;
     }
     u_long nonBlocking = 1;
+    // FIONBIO's value does not fit ioctlsocket's signed command type; the bits are what counts.
     return ::connect(native, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-           ::ioctlsocket(native, FIONBIO, &nonBlocking) == 0;
+           ::ioctlsocket(native, static_cast<long>(FIONBIO), &nonBlocking) == 0;
 }
 
 } // namespace

@@ -13,7 +13,7 @@ The tests find it on PYTHONPATH (tests/support), which CTest and scripts/bench.s
   programs  Server, Client, WinePrefix, mount_propagation, runs_under_wine
   screen    the wells, banners and colours of a client's picture
   record    the opening and the 812-byte record, packed and unpacked
-  text      words in a picture read back with the glyph sheet
+  glyphs    words in a picture read back with the glyph sheet
   peer      ScriptedPeer, ScriptedServer: one end of a match connection, played by the test
   players   the bot started and finished, and the programs of a test ended whatever happened
   lab       network namespaces on a bridge, the programs of one run in them, a process's figures
@@ -29,6 +29,6 @@ from harness.screen import (BLOCK_COLOURS, CLEAR, LOSER_FILL, NATIVE_AREA, OPPON
                             same_well_on_both, shows_play)
 from harness.record import (EMPTY, LOST, PLAYING, RECORD_BYTES, WELL_CELLS, WON, Record,  # noqa: F401
                             pack_opening, pack_record, unpack_record)
-from harness.text import read_centred_line, read_centred_lines, sheet_masks  # noqa: F401
+from harness.glyphs import read_centred_line, read_centred_lines, read_line, sheet_masks  # noqa: F401
 from harness.players import Programs, end_program, finish_bot, serve_player_one, start_bot  # noqa: F401
 from harness.runs import PR_SET_CHILD_SUBREAPER, PidProcess, adopted_clients, new_run_of  # noqa: F401
