@@ -5,8 +5,9 @@
 // Commands on standard input, one a line; the answers on standard output, one a line:
 //   region DISPLAY X Y W H   a rectangle of DISPLAY's root window to read; answers "ok INDEX"
 //   point X Y                a sample point, relative to every region's top-left corner; "ok"
+//   read                     reads every region once: "base R RRGGBB..." for each, in order
 //   press R KEYSYM HOLD_MS LIMIT_MS PERIOD_US
-//                            reads every region ("base R RRGGBB..."), sends KEYSYM down on region
+//                            reads every region as read does, sends KEYSYM down on region
 //                            R's display, up HOLD_MS later, and reads every region each PERIOD_US
 //                            until LIMIT_MS have passed or a line "stop" arrives; each read whose
 //                            samples differ from the region's last ones gives "change R T_US
@@ -253,6 +254,17 @@ bool SendKey(Display* display, KeyCode code, bool down) {
     return sent;
 }
 
+// Reads every region once, as the first read of a watch, and prints its samples.
+void ReadAll(Watch& watch) {
+    for (std::size_t index = 0; index < watch.regions.size(); ++index) {
+        Region& region = *watch.regions[index];
+        region.reads = 0;
+        region.maxGapUs = 0;
+        ReadRegion(region, watch.points, Clock::now());
+        Answer("base " + std::to_string(index) + " " + region.last);
+    }
+}
+
 // One press and its watch, as the header describes.
 void Press(Watch& watch, LineInput& input, std::istringstream& words) {
     std::size_t keyRegion = 0;
@@ -272,13 +284,7 @@ void Press(Watch& watch, LineInput& input, std::istringstream& words) {
         Answer("error no key " + keyName + " on that display");
         return;
     }
-    for (std::size_t index = 0; index < watch.regions.size(); ++index) {
-        Region& region = *watch.regions[index];
-        region.reads = 0;
-        region.maxGapUs = 0;
-        ReadRegion(region, watch.points, Clock::now());
-        Answer("base " + std::to_string(index) + " " + region.last);
-    }
+    ReadAll(watch);
     const auto pressed = Clock::now();
     SendKey(keyDisplay, code, true);
     bool held = true;
@@ -352,6 +358,8 @@ void Run(Watch& watch, LineInput& input) {
             } else {
                 Answer("error point X Y");
             }
+        } else if (command == "read") {
+            ReadAll(watch);
         } else if (command == "press") {
             Press(watch, input, words);
         } else if (!command.empty()) {

@@ -13,7 +13,8 @@ Lab is the programs of one run: the players' folders (the programs, image/ and a
 natively or the Windows programs under wine, their logs in the log folder, and their end.
 
 The samples read /proc: CPU time (utime + stime), resident memory (VmRSS) and the open descriptors
-of a process, by kind (socket, pipe, file).
+of a process, by kind (socket, pipe, file); program_pid finds the process of a program that wine
+started.
 """
 import contextlib
 import os
@@ -203,6 +204,35 @@ class Lab:
                 process.kill()
                 process.wait(10)
         self.processes = []
+
+
+def has_environment_entry(pid, entry):
+    """Whether the process's environment holds the entry ("DISPLAY=:101"): a program of this run,
+    not another program of that name elsewhere on the machine."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            return entry.encode() in f.read().split(b"\0")
+    except OSError:
+        return False
+
+
+def program_pid(process, name, entry, seconds=30):
+    """The pid of the program itself (under wine the started command is a loader, and the program
+    may run in another process): the started process when name is None or its command names the
+    program, else the newest process of that name whose environment holds the entry
+    (has_environment_entry); the started process when none comes within the time."""
+    if name is None:
+        return process.pid
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        out = subprocess.run(["pgrep", "-f", name], capture_output=True, text=True).stdout.split()
+        pids = [int(pid) for pid in out if has_environment_entry(int(pid), entry)]
+        if process.pid in pids:
+            return process.pid
+        if pids:
+            return pids[-1]
+        time.sleep(0.2)
+    return process.pid
 
 
 def cpu_seconds(pid):
