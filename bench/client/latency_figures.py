@@ -216,13 +216,17 @@ class Programs:
 
     def command(self, name, options):
         if self.windows:
-            return ["wine", os.path.join(self.bin, name + ".exe")] + options
+            # Without address randomness, which now and then puts the loader's heap where wine
+            # maps its shared data, and wine then ends at once (scripts/test.sh says more).
+            return ["setarch", "-R", "wine", os.path.join(self.bin, name + ".exe")] + options
         return [os.path.join(self.bin, name)] + options
 
     def prefix(self, name):
         if not self.windows:
             return None
-        self.prefixes[name] = WinePrefix(tempfile.mkdtemp(dir=self.work, prefix=name + "-"))
+        # A folder of its own that does not exist yet: the prefix is made there as a copy.
+        path = os.path.join(tempfile.mkdtemp(dir=self.work, prefix=name + "-"), "prefix")
+        self.prefixes[name] = WinePrefix(path)
         return self.prefixes[name]
 
     def start(self):
@@ -232,7 +236,8 @@ class Programs:
         env = server_prefix.env(dict(os.environ)) if server_prefix else None
         self.server = Server(self.bin, self.command("server", self.server_options), env=env,
                              stderr=subprocess.STDOUT)
-        self.wait_console("Server is started.\n", self.server.process, "server")
+        self.wait_console("Server is started.\n", self.server.process, "server",
+                          self.server.output)
         self.displays = [Xvfb(), Xvfb()]
         for player in (1, 2):
             client = Client("player%d" % player, self.command("client", self.client_options),
@@ -241,7 +246,7 @@ class Programs:
             self.clients.append(client)
             self.args.logs.append(client.name)
             self.wait_console("Player 1 is Connected\n" if player == 1 else "Game Start!\n",
-                              client.process, client.name)
+                              client.process, client.name, client.stderr)
         # Player 1 is focused last: it gets the keys.
         for client in reversed(self.clients):
             client.find_window(self.start_seconds)
@@ -250,16 +255,20 @@ class Programs:
                   % (client.name, geometry, client.area))
             client.focus()
 
-    def wait_console(self, text, process, name):
+    def wait_console(self, text, process, name, output):
         """Waits for the server's console line; Skipped when `process` ends first with a failure
-        status (it refused its options), a Failure when it ends otherwise or nothing comes."""
+        status and its output, output(), names the --pace option or its usage (it refused its
+        options), a Failure when it ends otherwise or nothing comes."""
         deadline = time.monotonic() + self.start_seconds
-        while text not in self.server.output():
+        # server.exe ends its lines with \r\n.
+        while text not in self.server.output().replace("\r\n", "\n"):
             status = process.poll()
-            if status is not None and status != 0:
-                raise Skipped("%s ended at once with status %d" % (name, status))
-            check(status is None, "%s ended with status 0 before the server wrote %r"
-                  % (name, text))
+            said = output()
+            if status not in (None, 0) and ("--pace" in said or "usage" in said.lower()):
+                raise Skipped("%s ended at once with status %d: %s"
+                              % (name, status, said.strip().splitlines()[0]))
+            check(status is None, "%s ended with status %s before the server wrote %r; it wrote:"
+                  "\n%s" % (name, status, text, said[-2000:]))
             check(time.monotonic() < deadline, "the server never wrote %r; it wrote:\n%s"
                   % (text, self.server.output()[-2000:]))
             time.sleep(0.05)
