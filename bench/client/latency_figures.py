@@ -402,7 +402,7 @@ def report(results, presses):
     print("Key -> screen, %d Left presses each, every one checked cell by cell "
           "(median / p95 / max):" % presses)
     print("| Path | %s |" % " | ".join(label for label, _ in columns))
-    print("|---|%s" % "---|" * len(columns))
+    print("|---|" + "---|" * len(columns))
     for index, path in enumerate(PATHS):
         print("| %s | %s |" % (path, " | ".join(spread(found[0][index]) for _, found in columns)))
     print()
