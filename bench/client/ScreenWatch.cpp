@@ -11,9 +11,13 @@
 //                            R's display, up HOLD_MS later, and reads every region each PERIOD_US
 //                            until LIMIT_MS have passed or a line "stop" arrives; each read whose
 //                            samples differ from the region's last ones gives "change R T_US
-//                            RRGGBB...", T_US the microseconds from the key going down to the start
-//                            of that read. Last "end READS MAX_GAP_US": the reads of each region
-//                            and the longest time between two reads of one region.
+//                            BEFORE_US RRGGBB...", T_US the microseconds from the key going down
+//                            to the end of that read, BEFORE_US to the end of the region's read
+//                            before it (the change came in between). Each display is read by a
+//                            thread of its own. Last "end READS MAX_GAP_US
+//                            SLOW_GAPS MAX_READ_US": the fewest reads of a region, the longest time
+//                            between two reads of one region, how many such times were over 2 ms,
+//                            and the longest single read.
 //   quit                     ends the program (so does the end of standard input)
 // A command that cannot be carried out answers "error TEXT"; the program goes on.
 //
@@ -26,12 +30,14 @@
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sstream>
@@ -45,6 +51,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A gap between two reads of a region longer than this is counted: the figures promise a read at
+// least this often.
+constexpr std::chrono::microseconds SLOW_GAP{2000};
 
 // Lines of standard input, read as they come; the watch loop looks for "stop" between reads
 // without waiting.
@@ -63,9 +73,15 @@ class LineInput {
         pending.erase(0, end + 1);
         return line;
     }
-    // Whether the next line, if it has arrived, is `line`; it is taken then. Never waits.
-    bool TakeIf(const std::string& line) {
-        Fill(0);
+    // Whether the next line, once one has arrived within waitMs, is `line`; it is taken then.
+    bool TakeIf(const std::string& line, int waitMs) {
+        if (pending.find('\n') == std::string::npos) {
+            Fill(waitMs);
+        } else if (pending.rfind(line + "\n", 0) != 0) {
+            // Another command waits for the watch to end: no busy loop meanwhile.
+            std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+            return false;
+        }
         if (pending.rfind(line + "\n", 0) != 0) {
             return false;
         }
@@ -95,12 +111,16 @@ class LineInput {
     bool ended = false;
 };
 
-// One X display, opened once for every region on it.
+// One X display, opened once for every region on it: one connection to read it, used by its
+// reading thread during a watch, and one to send keys from the main thread.
 struct Screen {
     Display* display = nullptr;
+    Display* keys = nullptr;
     ~Screen() {
-        if (display != nullptr) {
-            XCloseDisplay(display);
+        for (Display* connection : {display, keys}) {
+            if (connection != nullptr) {
+                XCloseDisplay(connection);
+            }
         }
     }
 };
@@ -114,8 +134,11 @@ struct Region {
     XShmSegmentInfo segment{};
     std::string last; // the samples of the last read, as printed
     long reads = 0;
-    Clock::time_point lastRead{};
+    Clock::time_point lastRead{};   // when the last read's pixels were in hand
+    Clock::time_point readBefore{}; // the same of the read before it
     std::int64_t maxGapUs = 0;
+    long slowGaps = 0;          // gaps between two reads over SLOW_GAP
+    std::int64_t maxReadUs = 0; // the longest read, from the request to the copied pixels
 
     ~Region() {
         if (image != nullptr) {
@@ -132,7 +155,10 @@ struct Watch {
     std::vector<std::pair<int, int>> points;
 };
 
+// Prints one answer line whole; the reading threads of a watch answer side by side.
 void Answer(const std::string& line) {
+    static std::mutex output;
+    const std::lock_guard<std::mutex> hold(output);
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
 }
@@ -142,7 +168,8 @@ Screen* OpenScreen(Watch& watch, const std::string& name, std::string& error) {
     if (!screen) {
         auto opened = std::make_unique<Screen>();
         opened->display = XOpenDisplay(name.c_str());
-        if (opened->display == nullptr) {
+        opened->keys = XOpenDisplay(name.c_str());
+        if (opened->display == nullptr || opened->keys == nullptr) {
             watch.screens.erase(name);
             error = "cannot open display " + name;
             return nullptr;
@@ -212,16 +239,24 @@ bool AddRegion(Watch& watch, const std::string& name, int x, int y, int width, i
 }
 
 // Reads the region once; whether its samples differ from the last read's (the first read counts
-// as a change).
-bool ReadRegion(Region& region, const std::vector<std::pair<int, int>>& points,
-                Clock::time_point readAt) {
+// as a change). A read is timed when its pixels are in hand: the X server answers a request only
+// once it is done with the ones before it (a frame being put on the screen), so a request made
+// earlier may still show what is on the screen later.
+bool ReadRegion(Region& region, const std::vector<std::pair<int, int>>& points) {
+    const auto requested = Clock::now();
     XShmGetImage(region.screen->display, XDefaultRootWindow(region.screen->display), region.image,
                  region.x, region.y, XAllPlanes());
+    const auto readAt = Clock::now();
+    region.maxReadUs = std::max<std::int64_t>(
+        region.maxReadUs,
+        std::chrono::duration_cast<std::chrono::microseconds>(readAt - requested).count());
     if (region.reads > 0) {
         const auto gap =
-            std::chrono::duration_cast<std::chrono::microseconds>(readAt - region.lastRead).count();
-        region.maxGapUs = std::max<std::int64_t>(region.maxGapUs, gap);
+            std::chrono::duration_cast<std::chrono::microseconds>(readAt - region.lastRead);
+        region.maxGapUs = std::max<std::int64_t>(region.maxGapUs, gap.count());
+        region.slowGaps += gap > SLOW_GAP ? 1 : 0;
     }
+    region.readBefore = region.reads > 0 ? region.lastRead : readAt;
     region.lastRead = readAt;
     region.reads++;
     std::string samples;
@@ -260,8 +295,36 @@ void ReadAll(Watch& watch) {
         Region& region = *watch.regions[index];
         region.reads = 0;
         region.maxGapUs = 0;
-        ReadRegion(region, watch.points, Clock::now());
+        region.slowGaps = 0;
+        region.maxReadUs = 0;
+        ReadRegion(region, watch.points);
         Answer("base " + std::to_string(index) + " " + region.last);
+    }
+}
+
+// The reads of one display's regions during a watch, each period until the limit or the stop, and
+// their changes answered.
+void WatchScreen(Watch& watch, Screen& screen, const std::atomic<bool>& stopped,
+                 Clock::time_point pressed, Clock::time_point limit,
+                 std::chrono::microseconds period) {
+    auto next = pressed;
+    while (!stopped && Clock::now() < limit) {
+        for (std::size_t index = 0; index < watch.regions.size(); ++index) {
+            Region& region = *watch.regions[index];
+            if (region.screen == &screen && ReadRegion(region, watch.points)) {
+                Answer("change " + std::to_string(index) + " " +
+                       std::to_string(MicrosecondsSince(pressed, region.lastRead)) + " " +
+                       std::to_string(MicrosecondsSince(pressed, region.readBefore)) + " " +
+                       region.last);
+            }
+        }
+        // The next read on the period's grid; a read that came late starts the grid again.
+        next += period;
+        const auto now = Clock::now();
+        if (next < now) {
+            next = now;
+        }
+        std::this_thread::sleep_until(next);
     }
 }
 
@@ -277,7 +340,7 @@ void Press(Watch& watch, LineInput& input, std::istringstream& words) {
         Answer("error press R KEYSYM HOLD_MS LIMIT_MS PERIOD_US, after a region and a point");
         return;
     }
-    Display* keyDisplay = watch.regions[keyRegion]->screen->display;
+    Display* keyDisplay = watch.regions[keyRegion]->screen->keys;
     const KeySym symbol = XStringToKeysym(keyName.c_str());
     const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(keyDisplay, symbol);
     if (code == 0) {
@@ -287,44 +350,45 @@ void Press(Watch& watch, LineInput& input, std::istringstream& words) {
     ReadAll(watch);
     const auto pressed = Clock::now();
     SendKey(keyDisplay, code, true);
-    bool held = true;
     const auto release = pressed + std::chrono::milliseconds(holdMs);
     const auto limit = pressed + std::chrono::milliseconds(limitMs);
-    const auto period = std::chrono::microseconds(periodUs);
-    auto next = pressed;
-    bool stopped = false;
+    std::atomic<bool> stopped = false;
+    // One reading thread per display, so that one X server busy with a frame holds up the reads
+    // of its own regions only.
+    std::vector<std::thread> readers;
+    for (const auto& [name, screen] : watch.screens) {
+        readers.emplace_back([&watch, &stopped, screen = screen.get(), pressed, limit, periodUs] {
+            WatchScreen(watch, *screen, stopped, pressed, limit,
+                        std::chrono::microseconds(periodUs));
+        });
+    }
+    bool held = true;
     while (!stopped && Clock::now() < limit) {
-        for (std::size_t index = 0; index < watch.regions.size(); ++index) {
-            Region& region = *watch.regions[index];
-            const auto readAt = Clock::now();
-            if (ReadRegion(region, watch.points, readAt)) {
-                Answer("change " + std::to_string(index) + " " +
-                       std::to_string(MicrosecondsSince(pressed, readAt)) + " " + region.last);
-            }
-        }
         if (held && Clock::now() >= release) {
             SendKey(keyDisplay, code, false);
             held = false;
         }
-        stopped = input.TakeIf("stop") || input.Ended();
-        // The next read on the period's grid; a read that came late starts the grid again.
-        next += period;
-        const auto now = Clock::now();
-        if (next < now) {
-            next = now;
-        }
-        std::this_thread::sleep_until(next);
+        stopped = input.TakeIf("stop", 1) || input.Ended();
+    }
+    stopped = true;
+    for (auto& reader : readers) {
+        reader.join();
     }
     if (held) {
         SendKey(keyDisplay, code, false);
     }
     std::int64_t maxGapUs = 0;
     long reads = watch.regions.empty() ? 0 : watch.regions.front()->reads;
+    long slowGaps = 0;
+    std::int64_t maxReadUs = 0;
     for (const auto& region : watch.regions) {
         maxGapUs = std::max(maxGapUs, region->maxGapUs);
+        maxReadUs = std::max(maxReadUs, region->maxReadUs);
         reads = std::min(reads, region->reads);
+        slowGaps += region->slowGaps;
     }
-    Answer("end " + std::to_string(reads) + " " + std::to_string(maxGapUs));
+    Answer("end " + std::to_string(reads) + " " + std::to_string(maxGapUs) + " " +
+           std::to_string(slowGaps) + " " + std::to_string(maxReadUs));
 }
 
 void Run(Watch& watch, LineInput& input) {

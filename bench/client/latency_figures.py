@@ -46,13 +46,16 @@ import time
 from harness import (NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server, WinePrefix, Xvfb,
                      banner, cell_centres, cell_type, check, filled, own_grid, wait_until)
 from harness.entry import test_main
-from harness.lab import cpu_seconds, own_network_namespace, program_pid, run_checked
+from harness.lab import (cpu_seconds, own_network_namespace, program_pid, run_checked,
+                         thread_cpu_seconds)
 
 CONFIGURATIONS = (("paced as before", ["--pace", "16"], ["--pace", "15"]), ("default", [], []))
 OPPONENT_LEFT = 490
 PATHS = ("key -> own screen", "key -> opponent's screen")
 READ_PERIOD_US = 1000
 HOLD_MS = 40
+# Under wine, Direct3D's work is done by a thread of this name, which waits for work by spinning.
+WINED3D_THREAD = "wined3d_cs"
 
 
 class Skipped(Exception):
@@ -104,9 +107,10 @@ class Watcher:
         return [self.answer().split()[2] for _ in range(self.regions)]
 
     def press(self, key, limit_ms, judge):
-        """Presses the key on region 0's display and hands judge(region, microseconds, samples)
-        every change; judge returning True ends the watch. The samples at the press, per region,
-        and the longest gap between two reads of a region, in microseconds."""
+        """Presses the key on region 0's display and hands judge(region, microseconds, microseconds
+        of the read before, samples) every change; judge returning True ends the watch. The
+        samples at the press, per region, the longest gap between two reads of a region and the
+        longest single read in microseconds, and how many gaps were over 2 ms."""
         self.send("press 0 %s %d %d %d" % (key, HOLD_MS, limit_ms, READ_PERIOD_US))
         bases = [self.answer().split()[2] for _ in range(self.regions)]
         judge.start(bases)
@@ -114,9 +118,9 @@ class Watcher:
         while True:
             words = self.answer(limit_ms / 1000 + 10).split()
             if words[0] == "end":
-                return bases, int(words[2])
+                return bases, int(words[2]), int(words[4]), int(words[3])
             if words[0] == "change" and not stopped and judge(int(words[1]), int(words[2]),
-                                                             words[3]):
+                                                             int(words[3]), words[4]):
                 self.send("stop")
                 stopped = True
 
@@ -141,10 +145,20 @@ def well(samples):
     return cells
 
 
+def whole_or_entering(piece, shift):
+    """Whether the cells can be one falling piece: all four of it, or, for a piece that is still
+    coming in at the top, those in the well, in the top row, moved sideways only (a step down
+    would bring cells in from above)."""
+    if len(piece) == 4:
+        return True
+    return 0 < len(piece) < 4 and min(row for row, _ in piece) == 0 and shift[0] == 0
+
+
 def piece_shift(before, after):
     """The (rows down, columns right) by which one four-cell piece of one type moved between the
-    two wells, every other cell the same: (0, 0) when the cells are the same, None when the
-    change is anything else (a lock, a new piece, a cleared row, a turn)."""
+    two wells, every other cell the same (of a piece still coming in at the top, the cells in the
+    well): (0, 0) when the cells are the same, None when the change is anything else (a lock, a
+    new piece, a cleared row, a turn)."""
     if before == after:
         return (0, 0)
     gone = {cell for cell, kind in before.items() if after.get(cell) != kind}
@@ -162,7 +176,7 @@ def piece_shift(before, after):
                     break
                 cell = ahead
         kinds = {before.get(cell) for cell in piece}
-        if len(piece) != 4 or len(kinds) != 1 or None in kinds:
+        if len(kinds) != 1 or None in kinds or not whole_or_entering(piece, shift):
             continue
         moved = {cell: kind for cell, kind in before.items() if cell not in piece}
         kind = kinds.pop()
@@ -175,7 +189,8 @@ def piece_shift(before, after):
 
 class MoveJudge:
     """The readings of one press: for each region, when its well first showed the piece moved
-    `columns` over, or why the press was spoiled there."""
+    `columns` over (ms from the press, and ms since the read before, which had not shown it), or
+    why the press was spoiled there."""
 
     def __init__(self, columns, regions):
         self.columns, self.regions = columns, regions
@@ -184,7 +199,7 @@ class MoveJudge:
         self.reference = {region: well(bases[region]) for region in self.regions}
         self.seen, self.spoiled = {}, {}
 
-    def __call__(self, region, microseconds, samples):
+    def __call__(self, region, microseconds, before_microseconds, samples):
         if region not in self.regions or region in self.seen or region in self.spoiled:
             return self.done()
         now = well(samples)
@@ -192,7 +207,8 @@ class MoveJudge:
         if shift is None:
             self.spoiled[region] = "the well changed otherwise than by a move"
         elif shift[1] == self.columns and shift[0] in (0, 1):
-            self.seen[region] = microseconds / 1000
+            self.seen[region] = (microseconds / 1000,
+                                 (microseconds - before_microseconds) / 1000)
         elif shift[1] == 0 and shift[0] > 0:
             self.reference[region] = now  # a gravity tick drawn before the move
         elif shift != (0, 0):
@@ -308,14 +324,22 @@ def client_offers_pace(program):
 
 
 def rest_cpu(programs, seconds):
-    """Percent of one core that each of the programs used over `seconds` of the match with no
-    keys pressed."""
+    """(percent of one core, percent of it in wine's Direct3D command thread or None natively)
+    that each of the programs used over `seconds` of the match with no keys pressed."""
     pids = programs.pids()
-    before = [cpu_seconds(pid) for pid in pids]
+
+    def sample():
+        return [(cpu_seconds(pid), thread_cpu_seconds(pid, WINED3D_THREAD)) for pid in pids]
+    before = sample()
     started = time.monotonic()
     time.sleep(seconds)
+    after = sample()
     elapsed = time.monotonic() - started
-    return [100 * (cpu_seconds(pid) - used) / elapsed for pid, used in zip(pids, before)]
+    figures = []
+    for (total, thread), (total_after, thread_after) in zip(before, after):
+        share = 100 * (thread_after - thread) / elapsed if programs.windows else None
+        figures.append((100 * (total_after - total) / elapsed, share))
+    return figures
 
 
 def same_well_on_both(watcher, seconds):
@@ -332,9 +356,10 @@ def same_well_on_both(watcher, seconds):
 
 def measure_presses(programs, watcher, presses, limit_ms):
     """Left presses until `presses` of them showed a move on both screens (or the attempts run
-    out): the key -> own and key -> opponent times in ms, the spoiled presses and the longest
-    gap between two reads of a screen."""
-    times, spoiled, longest_gap = ([], []), [], 0
+    out): per path the (ms to the move, ms since the read before) of each press, the spoiled
+    presses, and of the screen reads the longest gap and the longest read in microseconds and the
+    number of gaps over 2 ms."""
+    times, spoiled, reads = ([], []), [], {"gap": 0, "read": 0, "slow": 0}
     for _ in range(3 * presses + 5):
         if len(times[1]) >= presses:
             break
@@ -342,18 +367,19 @@ def measure_presses(programs, watcher, presses, limit_ms):
         # Presses at any point of the clients' frames, not in step with them.
         time.sleep(random.uniform(0.05, 0.1))
         judge = MoveJudge(-1, (0, 1))
-        _, gap = watcher.press("Left", limit_ms, judge)
-        longest_gap = max(longest_gap, gap)
+        _, gap, longest_read, slow = watcher.press("Left", limit_ms, judge)
+        reads["gap"], reads["read"] = max(reads["gap"], gap), max(reads["read"], longest_read)
+        reads["slow"] += slow
         if 0 in judge.seen and 1 in judge.seen:
             times[0].append(judge.seen[0])
             times[1].append(judge.seen[1])
         else:
             spoiled.append(judge.spoiled.get(0) or judge.spoiled.get(1) or
                            "no move shown within %d ms" % limit_ms)
-        if 0 in judge.seen:
-            # The piece back where it was, for the next press.
-            watcher.press("Right", limit_ms, MoveJudge(1, (0,)))
-    return times, spoiled, longest_gap
+        # The piece back where it was for the next press; after a press that did not move it (at
+        # the wall), away from the wall.
+        watcher.press("Right", limit_ms, MoveJudge(1, (0,)))
+    return times, spoiled, reads
 
 
 def run_configuration(args, work, windows, name, server_options, client_options):
@@ -378,21 +404,29 @@ def run_configuration(args, work, windows, name, server_options, client_options)
         watcher.add_region(programs.clients[1].xvfb.name, area_x + OPPONENT_LEFT, area_y, 310, 600)
         watcher.add_points(cell_centres(0))
         limit_ms = 3000 if windows else 1500
-        times, spoiled, gap = measure_presses(programs, watcher, args.presses, limit_ms)
+        times, spoiled, reads = measure_presses(programs, watcher, args.presses, limit_ms)
         check(times[0], "%s: no Left press showed a move on both screens (%s)"
               % (name, "; ".join(sorted(set(spoiled)))))
-        return times, spoiled, gap, cpu
+        return times, spoiled, reads, cpu
     finally:
         if watcher:
             watcher.stop()
         programs.stop()
 
 
-def spread(values):
-    """median / p95 / max in ms, the 95th percentile by nearest rank."""
-    ordered = sorted(values)
+def spread(readings):
+    """median / p95 / max in ms of the readings' times, the 95th percentile by nearest rank."""
+    ordered = sorted(time for time, _ in readings)
     p95 = ordered[max(0, math.ceil(0.95 * len(ordered)) - 1)]
     return "%.1f / %.1f / %.1f ms" % (statistics.median(ordered), p95, ordered[-1])
+
+
+def cpu_text(figures):
+    """A program's CPU at rest: its total and, under wine, the part of Direct3D's command thread."""
+    total, command_thread = figures
+    if command_thread is None:
+        return "%.2f" % total
+    return "%.2f (wine's %s thread %.2f)" % (total, WINED3D_THREAD, command_thread)
 
 
 def report(results, presses):
@@ -410,13 +444,17 @@ def report(results, presses):
         if isinstance(found, str):
             print("%s: skipped: %s" % (label, found))
             continue
-        times, spoiled, gap, cpu = found
-        print("%s: %d presses measured, %d made again (%s); screens read every %.1f ms, the "
-              "longest gap %.1f ms" % (label, len(times[0]), len(spoiled),
-                                       "; ".join(sorted(set(spoiled))) or "none",
-                                       READ_PERIOD_US / 1000, gap / 1000))
-        print("%s: CPU at rest, %% of one core: player 1's client %.2f, player 2's client %.2f, "
-              "server %.3f" % (label, cpu[0], cpu[1], cpu[2]))
+        times, spoiled, reads, cpu = found
+        print("%s: %d presses measured, %d made again (%s)" % (
+            label, len(times[0]), len(spoiled), "; ".join(sorted(set(spoiled))) or "none"))
+        within = [sum(1 for _, since in readings if since <= 2.0) for readings in times]
+        print("%s: screens read every %.1f ms: %d gaps over 2 ms, the longest %.1f ms (the longest "
+              "read %.1f ms: the X server answers once it is done with what came before); the "
+              "move seen within 2 ms of the read before it in %d (own) and %d (opponent's) of "
+              "the presses" % (label, READ_PERIOD_US / 1000, reads["slow"], reads["gap"] / 1000,
+                               reads["read"] / 1000, within[0], within[1]))
+        print("%s: CPU at rest, %% of one core: player 1's client %s, player 2's client %s, "
+              "server %s" % ((label,) + tuple(cpu_text(figures) for figures in cpu)))
 
 
 def options(parser):

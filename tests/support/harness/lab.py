@@ -12,7 +12,7 @@ is added to the machine's own network, and no packet leaves the bridge.
 Lab is the programs of one run: the players' folders (the programs, image/ and a Config.txt),
 natively or the Windows programs under wine, their logs in the log folder, and their end.
 
-The samples read /proc: CPU time (utime + stime), resident memory (VmRSS) and the open descriptors
+The samples read /proc: CPU time (utime + stime; also of a process's threads of one name), resident memory (VmRSS) and the open descriptors
 of a process, by kind (socket, pipe, file); program_pid finds the process of a program that wine
 started.
 """
@@ -236,7 +236,26 @@ def program_pid(process, name, entry, seconds=30):
 
 
 def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
+    return cpu_seconds_of("/proc/%d/stat" % pid)
+
+
+def thread_cpu_seconds(pid, name):
+    """The CPU time of the process's threads of that name (their comm), together."""
+    total = 0.0
+    folder = "/proc/%d/task" % pid
+    for thread in os.listdir(folder):
+        try:
+            with open(os.path.join(folder, thread, "comm")) as f:
+                if f.read().strip() != name:
+                    continue
+            total += cpu_seconds_of(os.path.join(folder, thread, "stat"))
+        except OSError:
+            pass  # ended meanwhile
+    return total
+
+
+def cpu_seconds_of(stat_path):
+    with open(stat_path) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
