@@ -214,8 +214,8 @@ bool AddRegion(Watch& watch, const std::string& name, int x, int y, int width, i
         error = "display " + name + " has no 32-bit RGB image format";
         return false;
     }
-    const auto bytes = static_cast<std::size_t>(image->bytes_per_line) *
-                       static_cast<std::size_t>(image->height);
+    const auto bytes =
+        static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(image->height);
     region->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
     if (region->segment.shmid < 0) {
         XDestroyImage(image);
@@ -265,8 +265,8 @@ bool ReadRegion(Region& region, const std::vector<std::pair<int, int>>& points) 
     for (const auto& [px, py] : points) {
         unsigned long pixel = 0;
         if (px >= 0 && py >= 0 && px < region.image->width && py < region.image->height) {
-            const char* row = region.image->data + static_cast<std::ptrdiff_t>(py) *
-                                                       region.image->bytes_per_line;
+            const char* row =
+                region.image->data + static_cast<std::ptrdiff_t>(py) * region.image->bytes_per_line;
             std::uint32_t value = 0;
             std::memcpy(&value, row + static_cast<std::ptrdiff_t>(px) * 4, sizeof value);
             pixel = value & 0xffffffU;

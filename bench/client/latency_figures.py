@@ -433,12 +433,16 @@ def report(results, presses):
     """The table of the paths by configuration, and the CPU at rest."""
     columns = [(label, found) for label, found in results if not isinstance(found, str)]
     print()
-    print("Key -> screen, %d Left presses each, every one checked cell by cell "
-          "(median / p95 / max):" % presses)
-    print("| Path | %s |" % " | ".join(label for label, _ in columns))
-    print("|---|" + "---|" * len(columns))
-    for index, path in enumerate(PATHS):
-        print("| %s | %s |" % (path, " | ".join(spread(found[0][index]) for _, found in columns)))
+    if columns:
+        print("Key -> screen, %d Left presses each, every one checked cell by cell "
+              "(median / p95 / max):" % presses)
+        print("| Path | %s |" % " | ".join(label for label, _ in columns))
+        print("|---|" + "---|" * len(columns))
+        for index, path in enumerate(PATHS):
+            print("| %s | %s |" % (path, " | ".join(spread(found[0][index])
+                                                   for _, found in columns)))
+    else:
+        print("No configuration could be run.")
     print()
     for label, found in results:
         if isinstance(found, str):
