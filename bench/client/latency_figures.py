@@ -4,7 +4,7 @@
 Two real clients and the real server run on the loopback of a network namespace of this script's
 own (harness.lab), each client on an Xvfb display of its own. A Left press is sent through XTEST
 to player 1's window, and the screens are read back every millisecond (bench/tools/screen_watch,
-MIT-SHM) until
+MIT-SHM, a thread per display; a reading is timed when its pixels are in hand) until
 
   (a) player 1's own well (client area x 0) shows the piece one column to the left: key -> own
       screen, and
@@ -12,15 +12,19 @@ MIT-SHM) until
       opponent's screen.
 
 Each reading is checked cell by cell: the well at the press and the well seen must differ by one
-four-cell piece of one type moved one column left (and at most one row down, for a gravity tick
-drawn in the same frame) with every other cell the same. A gravity tick alone moves the reference
-on; any other change (a lock, a new piece) spoils the press, which is made again. Between two
-measured presses a Right press (not counted) takes the piece back, and the next press waits until
-both pictures show the same well.
+four-cell piece of one type (of a piece still coming in at the top, its cells in the well) moved
+one column left, and at most one row down for a gravity tick drawn in the same frame, with every
+other cell the same. A gravity tick alone moves the reference on; any other change (a lock, a new
+piece) spoils the press, which is made again. After each Left press a Right press (not counted)
+takes the piece back, and the next press waits until both pictures show the same well. The
+script prints how often the screens were read less often than every 2 ms (a loaded machine, or an
+X server busy with a frame), and for how many presses the move was seen within 2 ms of the
+reading before.
 
 Each configuration is run in turn, in the same run: "paced as before" (server --pace 16, client
 --pace 15) and the default. A configuration whose programs refuse its options (a program that ends
-at once with a failure status, or a client whose --help names no --pace) is reported as skipped.
+at once with a failure status and names the option or its usage, or a client whose --help names
+no --pace) is reported as skipped.
 Before the presses, the CPU of each client and of the server is sampled over a stretch of the
 match with no keys (CPU at rest). With --windows-bin the same is done for client.exe and
 server.exe under wine, each program in a wine prefix of its own.
