@@ -149,6 +149,11 @@ def well(samples):
     return cells
 
 
+# The shifts looked for, smallest first: a move of at most two columns and two rows down.
+SHIFTS = sorted(((rows, columns) for rows in range(3) for columns in range(-2, 3)
+                 if (rows, columns) != (0, 0)), key=lambda shift: (abs(shift[1]) + shift[0], shift))
+
+
 def whole_or_entering(piece, shift):
     """Whether the cells can be one falling piece: all four of it, or, for a piece that is still
     coming in at the top, those in the well, in the top row, moved sideways only (a step down
@@ -169,7 +174,9 @@ def piece_shift(before, after):
     came = {cell for cell, kind in after.items() if before.get(cell) != kind}
     if not gone or not came:
         return None
-    for shift in {(c[0] - g[0], c[1] - g[1]) for g in gone for c in came}:
+    # The smallest shift that explains the change: a piece that moved one column is also, in
+    # part, the same cells moved two columns.
+    for shift in SHIFTS:
         # The piece: each cell that left, and the cells in front of it up to one that came.
         piece = set()
         for cell in gone:
