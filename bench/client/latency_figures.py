@@ -387,6 +387,10 @@ def measure_presses(programs, watcher, presses, limit_ms):
         else:
             spoiled.append(judge.spoiled.get(0) or judge.spoiled.get(1) or
                            "no move shown within %d ms" % limit_ms)
+            # Both players' stacks grow while no piece is dropped: a match lasts about a minute.
+            if banner(programs.clients[0].screenshot(), OWN_BANNER_POINT) is not None:
+                spoiled.append("the match was decided after %d presses" % len(times[0]))
+                break
         # The piece back where it was for the next press; after a press that did not move it (at
         # the wall), away from the wall.
         watcher.press("Right", limit_ms, MoveJudge(1, (0,)))
