@@ -335,7 +335,7 @@ def client_offers_pace(program):
 
 
 def rest_cpu(programs, seconds):
-    """(percent of one core, percent of it in wine's Direct3D command thread or None natively)
+    """(percent of one core, percent of it in wine's Direct3D command thread or None without one)
     that each of the programs used over `seconds` of the match with no keys pressed."""
     pids = programs.pids()
 
@@ -348,7 +348,8 @@ def rest_cpu(programs, seconds):
     elapsed = time.monotonic() - started
     figures = []
     for (total, thread), (total_after, thread_after) in zip(before, after):
-        share = 100 * (thread_after - thread) / elapsed if programs.windows else None
+        share = None if thread is None or thread_after is None else \
+            100 * (thread_after - thread) / elapsed
         figures.append((100 * (total_after - total) / elapsed, share))
     return figures
 

@@ -240,15 +240,16 @@ def cpu_seconds(pid):
 
 
 def thread_cpu_seconds(pid, name):
-    """The CPU time of the process's threads of that name (their comm), together."""
-    total = 0.0
+    """The CPU time of the process's threads of that name (their comm), together; None when it
+    has no such thread."""
+    total = None
     folder = "/proc/%d/task" % pid
     for thread in os.listdir(folder):
         try:
             with open(os.path.join(folder, thread, "comm")) as f:
                 if f.read().strip() != name:
                     continue
-            total += cpu_seconds_of(os.path.join(folder, thread, "stat"))
+            total = (total or 0.0) + cpu_seconds_of(os.path.join(folder, thread, "stat"))
         except OSError:
             pass  # ended meanwhile
     return total
