@@ -18,7 +18,7 @@
 //                            SLOW_GAPS MAX_READ_US": the fewest reads of a region, the longest time
 //                            between two reads of one region, how many such times were over 2 ms,
 //                            and the longest single read.
-//   stop                     outside a watch (one that came as the watch reached its limit): nothing
+//   stop                     outside a watch (it came as the watch reached its limit): nothing
 //   quit                     ends the program (so does the end of standard input)
 // A command that cannot be carried out answers "error TEXT"; the program goes on.
 //
