@@ -50,8 +50,7 @@ import time
 from harness import (NATIVE_AREA, OWN_BANNER_POINT, Client, Failure, Server, WinePrefix, Xvfb,
                      banner, cell_centres, cell_type, check, filled, own_grid, wait_until)
 from harness.entry import test_main
-from harness.lab import (cpu_seconds, own_network_namespace, program_pid, run_checked,
-                         thread_cpu_seconds)
+from harness.lab import own_network_namespace, program_pid, run_checked, run_seconds
 
 CONFIGURATIONS = (("paced as before", ["--pace", "16"], ["--pace", "15"]), ("default", [], []))
 OPPONENT_LEFT = 490
@@ -336,11 +335,12 @@ def client_offers_pace(program):
 
 def rest_cpu(programs, seconds):
     """(percent of one core, percent of it in wine's Direct3D command thread or None without one)
-    that each of the programs used over `seconds` of the match with no keys pressed."""
+    that each of the programs used over `seconds` of the match with no keys pressed, from the time
+    its threads ran on a CPU (to the nanosecond, where CPU time counts 10 ms ticks)."""
     pids = programs.pids()
 
     def sample():
-        return [(cpu_seconds(pid), thread_cpu_seconds(pid, WINED3D_THREAD)) for pid in pids]
+        return [(run_seconds(pid), run_seconds(pid, WINED3D_THREAD)) for pid in pids]
     before = sample()
     started = time.monotonic()
     time.sleep(seconds)
@@ -441,8 +441,8 @@ def cpu_text(figures):
     """A program's CPU at rest: its total and, under wine, the part of Direct3D's command thread."""
     total, command_thread = figures
     if command_thread is None:
-        return "%.2f" % total
-    return "%.2f (wine's %s thread %.2f)" % (total, WINED3D_THREAD, command_thread)
+        return "%.3f" % total
+    return "%.3f (wine's %s thread %.3f)" % (total, WINED3D_THREAD, command_thread)
 
 
 def report(results, presses):

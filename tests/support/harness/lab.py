@@ -12,9 +12,9 @@ is added to the machine's own network, and no packet leaves the bridge.
 Lab is the programs of one run: the players' folders (the programs, image/ and a Config.txt),
 natively or the Windows programs under wine, their logs in the log folder, and their end.
 
-The samples read /proc: CPU time (utime + stime; also of a process's threads of one name), resident memory (VmRSS) and the open descriptors
-of a process, by kind (socket, pipe, file); program_pid finds the process of a program that wine
-started.
+The samples read /proc: CPU time (utime + stime), the time on a CPU of a process's threads (all or
+those of one name), resident memory (VmRSS) and the open descriptors of a process, by kind
+(socket, pipe, file); program_pid finds the process of a program that wine started.
 """
 import contextlib
 import os
@@ -236,29 +236,28 @@ def program_pid(process, name, entry, seconds=30):
 
 
 def cpu_seconds(pid):
-    return cpu_seconds_of("/proc/%d/stat" % pid)
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
-def thread_cpu_seconds(pid, name):
-    """The CPU time of the process's threads of that name (their comm), together; None when it
-    has no such thread."""
+def run_seconds(pid, name=None):
+    """The time the process's threads have run on a CPU, together, in seconds to the nanosecond
+    (/proc/<pid>/task/*/schedstat; CPU time counts in 10 ms ticks); with a name only its threads
+    of that name (their comm), and None when it has no such thread."""
     total = None
     folder = "/proc/%d/task" % pid
     for thread in os.listdir(folder):
         try:
-            with open(os.path.join(folder, thread, "comm")) as f:
-                if f.read().strip() != name:
-                    continue
-            total = (total or 0.0) + cpu_seconds_of(os.path.join(folder, thread, "stat"))
+            if name is not None:
+                with open(os.path.join(folder, thread, "comm")) as f:
+                    if f.read().strip() != name:
+                        continue
+            with open(os.path.join(folder, thread, "schedstat")) as f:
+                total = (total or 0.0) + int(f.read().split()[0]) / 1e9
         except OSError:
             pass  # ended meanwhile
     return total
-
-
-def cpu_seconds_of(stat_path):
-    with open(stat_path) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def rss_kib(pid):
