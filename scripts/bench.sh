@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Builds the native preset and runs every benchmark; each prints its own figures.
 #
-#   bash scripts/bench.sh                   every benchmark in full
+#   bash scripts/bench.sh                   every benchmark in full; the key-to-screen latency also
+#                                           with the Windows programs under wine (it builds the
+#                                           windows preset too)
 #   bash scripts/bench.sh --quick           each at its shortest: whether it runs, not its figures
+#                                           (the latency natively only)
 #   bash scripts/bench.sh --build-dir DIR   the programs of the build in DIR as they are, neither
 #                                           built nor installed for (the test command's quick run)
 #
@@ -14,6 +17,7 @@ cd "$(dirname "$0")/.."
 
 quick=0
 build_dir=
+windows_bin=
 while [ $# -gt 0 ]; do
     case $1 in
         --quick) quick=1 ;;
@@ -25,11 +29,17 @@ done
 
 if [ -z "$build_dir" ]; then
     source scripts/deps.sh
-    EnsurePackages "${BUILD_PACKAGES[@]}"
+    EnsurePackages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     cmake --preset native >/dev/null
     cmake --build --preset native -j "$JOBS"
     EnsurePackages "${TEST_PACKAGES[@]}"
     build_dir=build/native
+    if [ "$quick" -eq 0 ]; then
+        EnsurePackages "${WINDOWS_PACKAGES[@]}"
+        cmake --preset windows >/dev/null
+        cmake --build --preset windows -j "$JOBS"
+        windows_bin=build/windows/bin
+    fi
 fi
 
 # Each program's own options for the shortest run; the rest take GAME_BENCH_QUICK alone.
@@ -99,6 +109,12 @@ evening_options=()
 [ "$quick" -eq 1 ] && evening_options=(--runs 1 --rematches 0 --cores none)
 /usr/bin/python3 bench/client/evening_figures.py --bin "$build_dir/bin" "${evening_options[@]}" ||
     failed+=("evening_figures.py (status $?)")
+echo "=== key -> screen latency (two real clients, each under Xvfb, and the server in a namespace)"
+latency_options=()
+[ "$quick" -eq 1 ] && latency_options=(--presses 3 --rest-seconds 1)
+[ -n "$windows_bin" ] && latency_options+=(--windows-bin "$windows_bin")
+/usr/bin/python3 bench/client/latency_figures.py --bin "$build_dir/bin" "${latency_options[@]}" ||
+    failed+=("latency_figures.py (status $?)")
 # A hundred matches of two bots take about 20 minutes: in the full run only.
 if [ "$quick" -eq 0 ]; then
     echo "=== a server over 100 matches in a row (two bots that play again)"
@@ -111,4 +127,4 @@ if [ "${#failed[@]}" -gt 0 ]; then
     printf '  %s\n' "${failed[@]}" >&2
     exit 1
 fi
-echo "Every benchmark ran ($programs programs, the match figures and the evening figures)."
+echo "Every benchmark ran ($programs programs, the match, evening and latency figures)."

@@ -12,6 +12,9 @@ BUILD_PACKAGES=(cmake ninja-build g++ clang libgtest-dev libgmock-dev libbenchma
 # that debootstrap makes.
 TEST_PACKAGES=(xvfb xdotool x11-utils imagemagick python3 python3-pil python3-xlib iproute2 procps
                llvm elfutils gdb nftables lintian debootstrap)
+# The key-to-screen latency figures' screen watcher (bench/client/ScreenWatch.cpp) sends keys through
+# XTEST and reads the screen with MIT-SHM; the native build leaves it out without these.
+BENCH_PACKAGES=(libx11-dev libxext-dev libxtst-dev)
 OPTIONAL_PACKAGES=(libclang-rt-14-dev)
 # The style check (scripts/check_style.sh) formats with clang-format and lints with clang-tidy.
 STYLE_PACKAGES=(clang-format clang-tidy)

@@ -23,7 +23,7 @@ for preset in "${presets[@]}"; do
     [ "$preset" != style ] && runs_tests=1
 done
 
-EnsurePackages "${BUILD_PACKAGES[@]}" "${STYLE_PACKAGES[@]}"
+EnsurePackages "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}" "${STYLE_PACKAGES[@]}"
 if [ "$runs_tests" -eq 1 ]; then
     EnsurePackages "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
     EnsureOptionalPackages "${OPTIONAL_PACKAGES[@]}"

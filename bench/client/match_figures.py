@@ -24,7 +24,7 @@ import time
 
 from harness import Failure, Xvfb
 from harness.entry import test_main
-from harness.lab import cpu_seconds, rss_kib
+from harness.lab import cpu_seconds, program_pid, rss_kib
 from harness.peer import ScriptedPeer
 
 
@@ -66,34 +66,6 @@ class OtherPlayer:
                     return None
                 self.condition.wait(left)
             return self.records[index]
-
-
-def shows_display(pid, display):
-    """Whether the process runs on the X display (its environment says so): this match's client,
-    not another program of that name elsewhere on the machine."""
-    try:
-        with open("/proc/%d/environ" % pid, "rb") as f:
-            return ("DISPLAY=%s" % display).encode() in f.read().split(b"\0")
-    except OSError:
-        return False
-
-
-def find_pid(process, name, display):
-    """The pid of the program itself (under wine the started command is a loader, and the program
-    may run in another process): the started process when its command names the program, else the
-    newest process of that name on this match's display."""
-    if name is None:
-        return process.pid
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        out = subprocess.run(["pgrep", "-f", name], capture_output=True, text=True).stdout.split()
-        pids = [int(pid) for pid in out if shows_display(int(pid), display)]
-        if process.pid in pids:
-            return process.pid
-        if pids:
-            return pids[-1]
-        time.sleep(0.2)
-    return process.pid
 
 
 def moved(before, after, dx):
@@ -143,8 +115,8 @@ def measure(args):
                                     capture_output=True, text=True).stdout.split()
             time.sleep(0.2)
         xdotool(env, "windowfocus", "--sync", window[0])
-        client_pid = find_pid(client, "client.exe" if args.client and "wine" in args.client else None,
-                              xvfb.name)
+        client_pid = program_pid(client, "client.exe" if args.client and "wine" in args.client else None,
+                                 "DISPLAY=" + xvfb.name)
         start_cpu = (cpu_seconds(client_pid), cpu_seconds(server.pid))
         start_time = time.monotonic()
         rss = [rss_kib(client_pid)]

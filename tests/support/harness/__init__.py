@@ -23,8 +23,8 @@ from harness.report import (Failure, check, poll_until, report_failure,  # noqa:
 from harness.xdisplay import Xvfb, display_env, send_close_request, x_server_command  # noqa: F401
 from harness.programs import Client, Server, WinePrefix, mount_propagation, runs_under_wine  # noqa: F401
 from harness.screen import (BLOCK_COLOURS, CLEAR, LOSER_FILL, NATIVE_AREA, OPPONENT_BANNER_POINT,  # noqa: F401
-                            OWN_BANNER_POINT, START_FILL, WINNER_FILL, banner, cell_grid,
-                            check_layout, check_start_banner, close_to, compare_wells,
+                            OWN_BANNER_POINT, START_FILL, WINNER_FILL, banner, cell_centres,
+                            cell_grid, cell_type, check_layout, check_start_banner, close_to, compare_wells,
                             differing_pixels, filled, on_cell_edge, opponent_grid, own_grid,
                             same_well_on_both, shows_play)
 from harness.record import (EMPTY, LOST, PLAYING, RECORD_BYTES, WELL_CELLS, WON, Record,  # noqa: F401

@@ -12,8 +12,9 @@ is added to the machine's own network, and no packet leaves the bridge.
 Lab is the programs of one run: the players' folders (the programs, image/ and a Config.txt),
 natively or the Windows programs under wine, their logs in the log folder, and their end.
 
-The samples read /proc: CPU time (utime + stime), resident memory (VmRSS) and the open descriptors
-of a process, by kind (socket, pipe, file).
+The samples read /proc: CPU time (utime + stime), the time on a CPU of a process's threads (all or
+those of one name), resident memory (VmRSS) and the open descriptors of a process, by kind
+(socket, pipe, file); program_pid finds the process of a program that wine started.
 """
 import contextlib
 import os
@@ -205,10 +206,58 @@ class Lab:
         self.processes = []
 
 
+def has_environment_entry(pid, entry):
+    """Whether the process's environment holds the entry ("DISPLAY=:101"): a program of this run,
+    not another program of that name elsewhere on the machine."""
+    try:
+        with open("/proc/%d/environ" % pid, "rb") as f:
+            return entry.encode() in f.read().split(b"\0")
+    except OSError:
+        return False
+
+
+def program_pid(process, name, entry, seconds=30):
+    """The pid of the program itself (under wine the started command is a loader, and the program
+    may run in another process): the started process when name is None or its command names the
+    program, else the newest process of that name whose environment holds the entry
+    (has_environment_entry); the started process when none comes within the time."""
+    if name is None:
+        return process.pid
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        out = subprocess.run(["pgrep", "-f", name], capture_output=True, text=True).stdout.split()
+        pids = [int(pid) for pid in out if has_environment_entry(int(pid), entry)]
+        if process.pid in pids:
+            return process.pid
+        if pids:
+            return pids[-1]
+        time.sleep(0.2)
+    return process.pid
+
+
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def run_seconds(pid, name=None):
+    """The time the process's threads have run on a CPU, together, in seconds to the nanosecond
+    (/proc/<pid>/task/*/schedstat; CPU time counts in 10 ms ticks); with a name only its threads
+    of that name (their comm), and None when it has no such thread."""
+    total = None
+    folder = "/proc/%d/task" % pid
+    for thread in os.listdir(folder):
+        try:
+            if name is not None:
+                with open(os.path.join(folder, thread, "comm")) as f:
+                    if f.read().strip() != name:
+                        continue
+            with open(os.path.join(folder, thread, "schedstat")) as f:
+                total = (total or 0.0) + int(f.read().split()[0]) / 1e9
+        except OSError:
+            pass  # ended meanwhile
+    return total
 
 
 def rss_kib(pid):

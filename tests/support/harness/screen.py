@@ -20,19 +20,25 @@ def close_to(a, b, tolerance=14):
     return all(abs(x - y) <= tolerance for x, y in zip(a, b))
 
 
+def cell_centres(left):
+    """The centres of the 200 cells of the well drawn with its left edge at `left`, in client-area
+    pixels (y downwards), top row first: 30-pixel cells from 5 pixels in, the bottom row's lower
+    edge on the area's bottom edge, so the top row's upper 5 pixels lie above the area."""
+    return [(left + 5 + 30 * column + 15, 30 * board_row - 5 + 15)
+            for board_row in range(20) for column in range(10)]
+
+
+def cell_type(pixel):
+    """The piece type 0..6 whose block colour the pixel shows, or None."""
+    return next((t for t, c in enumerate(BLOCK_COLOURS) if pixel is not None and close_to(pixel, c)),
+                None)
+
+
 def cell_grid(image, left):
     """The well drawn with its left edge at `left`: 20 rows (top first) of 10 cells, each a piece
     type 0..6 or None, read from the middle of each cell."""
-    grid = []
-    for board_row in range(20):
-        row = []
-        for column in range(10):
-            centre = (left + 5 + 30 * column + 15, 30 * board_row - 5 + 15)
-            pixel = image.getpixel(centre) if centre[1] >= 0 else None
-            row.append(next((t for t, c in enumerate(BLOCK_COLOURS)
-                             if pixel is not None and close_to(pixel, c)), None))
-        grid.append(row)
-    return grid
+    types = [cell_type(image.getpixel(centre)) for centre in cell_centres(left)]
+    return [types[10 * row:10 * row + 10] for row in range(20)]
 
 
 def own_grid(image):
