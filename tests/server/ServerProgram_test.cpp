@@ -15,6 +15,7 @@
 #include "shared/Protocol.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/PlayerExpectations.h"
+#include "tests/support/ServerUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,42 +32,14 @@ namespace {
 constexpr int RECEIVE_LIMIT_MS = 2000;
 constexpr int SILENCE_MS = 100;
 
-std::string FromEnvironment(const char* name, const std::string& fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0' ? std::string(value) : fallback;
-}
-
-struct ServerUnderTest {
-    std::vector<std::string> command;
-    int startLimitMs = 5000;
-    std::string lineEnd = "\n";
-    // The POSIX console's pause prompt, ended by its own line break once input has ended.
-    std::string pausePrompt = "Press any key to continue . . . \n";
-};
-
 const ServerUnderTest& Server() {
-    static const ServerUnderTest SERVER = [] {
-        ServerUnderTest settings;
-        const std::string launcher = FromEnvironment("GAME_SERVER_LAUNCHER", "");
-        if (!launcher.empty()) {
-            settings.command.push_back(launcher);
-        }
-        settings.command.push_back(FromEnvironment("GAME_SERVER_PROGRAM", GAME_SERVER_PROGRAM));
-        settings.startLimitMs = std::atoi(
-            FromEnvironment("GAME_SERVER_START_LIMIT_MS", std::to_string(settings.startLimitMs))
-                .c_str());
-        if (FromEnvironment("GAME_SERVER_CRLF_LINES", "0") == "1") {
-            settings.lineEnd = "\r\n";
-        }
-        settings.pausePrompt = FromEnvironment("GAME_SERVER_PAUSE_PROMPT", settings.pausePrompt);
-        return settings;
-    }();
+    static const ServerUnderTest SERVER = ServerFromEnvironment(GAME_SERVER_PROGRAM);
     return SERVER;
 }
 
 // One console line as the server under test ends it.
 std::string Line(const std::string& text) {
-    return text + Server().lineEnd;
+    return Server().Line(text);
 }
 
 // Whether the server's ports can be taken, polled for at most limitMs: its TCP port listened on,
