@@ -14,6 +14,7 @@
 #include "platform/fake/ScriptedInput.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
+#include "tests/support/OneClientServer.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -32,60 +33,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using Steady = std::chrono::steady_clock;
-
-// A server that takes one client, sends it `bytes` and keeps the connection open until it is
-// destroyed, so that the client's network thread never sees the server go.
-class OneClientServer {
-  public:
-    explicit OneClientServer(std::vector<std::uint8_t> bytes) : toSend(std::move(bytes)) {
-        // The socket layer counts its start-ups: the client's own start-up and clean-up leave
-        // this one in force.
-        started = NetStartup();
-        listener = NetOpenTcp();
-        listening = NetBindAny(listener, MATCH_PORT) && NetListen(listener, 1);
-        if (listening) {
-            thread = std::thread([this] { Serve(); });
-        }
-    }
-    ~OneClientServer() {
-        done.store(true);
-        if (thread.joinable()) {
-            thread.join();
-        }
-        NetClose(client);
-        NetClose(listener);
-        if (started) {
-            NetCleanup();
-        }
-    }
-    OneClientServer(const OneClientServer&) = delete;
-    OneClientServer& operator=(const OneClientServer&) = delete;
-
-    bool Listening() const { return listening; }
-
-  private:
-    void Serve() {
-        // Bounded: the test ends within the case's own limits, and so does this loop.
-        while (!done.load()) {
-            bool readable = false;
-            if (NetSelectReadable(&listener, 1, &readable, 50) > 0 && readable) {
-                client = NetAccept(listener);
-                if (!toSend.empty()) {
-                    NetSend(client, toSend.data(), toSend.size());
-                }
-                return;
-            }
-        }
-    }
-
-    std::vector<std::uint8_t> toSend;
-    Socket listener;
-    Socket client;
-    bool started = false;
-    bool listening = false;
-    std::atomic<bool> done{false};
-    std::thread thread;
-};
 
 class RunClientTest : public ::testing::Test {
   protected:

@@ -10,6 +10,7 @@
 #include "platform/fake/ScriptedInput.h"
 #include "shared/Protocol.h"
 #include "tests/support/BmpWriter.h"
+#include "tests/support/OneClientServer.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -28,63 +29,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-
-// A server that takes one client and then sends it `bytes`, or closes at once when `closes`.
-class OneClientServer {
-  public:
-    OneClientServer(std::vector<std::uint8_t> bytes, bool closes)
-        : toSend(std::move(bytes)), closesAtOnce(closes) {
-        started = NetStartup();
-        listener = NetOpenTcp();
-        listening = NetBindAny(listener, MATCH_PORT) && NetListen(listener, 1);
-        if (listening) {
-            thread = std::thread([this] { Serve(); });
-        }
-    }
-    ~OneClientServer() {
-        done.store(true);
-        if (thread.joinable()) {
-            thread.join();
-        }
-        NetClose(client);
-        NetClose(listener);
-        if (started) {
-            NetCleanup();
-        }
-    }
-    OneClientServer(const OneClientServer&) = delete;
-    OneClientServer& operator=(const OneClientServer&) = delete;
-
-    bool Listening() const { return listening; }
-
-  private:
-    void Serve() {
-        // Bounded by the test's own end.
-        while (!done.load()) {
-            bool readable = false;
-            if (NetSelectReadable(&listener, 1, &readable, 50) > 0 && readable) {
-                client = NetAccept(listener);
-                if (!toSend.empty()) {
-                    NetSend(client, toSend.data(), toSend.size());
-                }
-                if (closesAtOnce) {
-                    NetClose(client);
-                    client = Socket{};
-                }
-                return;
-            }
-        }
-    }
-
-    std::vector<std::uint8_t> toSend;
-    bool closesAtOnce = false;
-    Socket listener;
-    Socket client;
-    bool started = false;
-    bool listening = false;
-    std::atomic<bool> done{false};
-    std::thread thread;
-};
 
 void ScriptClose() {
     FakeWindowScriptMessage(WndMessage{WindowHandle{1}, WND_MSG_CLOSE, 0, 0});
