@@ -421,14 +421,16 @@ class LeaveTest : public RelayTest, public ::testing::WithParamInterface<LeaveCa
 
     Socket& Player(std::size_t index) { return index == 0 ? player1 : player2; }
 
-    // The leaver has stopped reading; the other player sends a record and reads what it is sent,
-    // cycle after cycle, until the relay has let the leaver go (at most 10 s) and nothing more
-    // comes. The last record the other player was sent.
+    // The leaver has stopped reading; the other player sends a record every frame (16 ms on the
+    // relay's clock, which moves only by hand) and reads what it is sent, until the relay has let
+    // the leaver go (at most 10 s) and nothing more comes. The last record the other player was
+    // sent.
     std::optional<ZoneInfo> StayUntilLetGo(std::size_t leaver) {
         const auto end = std::chrono::steady_clock::now() + 10s;
         std::optional<ZoneInfo> last;
         for (int seed = 100; !relay->PlayerGone(leaver) && std::chrono::steady_clock::now() < end;
              ++seed) {
+            clock.Advance(16ms);
             EXPECT_TRUE(SendZoneInfo(Player(1 - leaver), MakePatternRecord(seed)));
             EXPECT_TRUE(relay->RunCycle());
             last = RecvRecordWithin(Player(1 - leaver), RECEIVE_LIMIT_MS);
