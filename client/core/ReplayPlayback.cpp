@@ -13,9 +13,9 @@ namespace {
 // The middle of the strip between the wells (310 to 490).
 constexpr float STRIP_CENTRE_X = 400.0F;
 
-// Scene y of each line's bottom (y upwards). Above the banners (window rows 0 to 172): four
+// Scene y of each line's bottom (y upwards). Above the banners (window rows 0 to 176): five
 // lines. Beside them (rows 172 to 300): three. Under them: the keys, and the journal's state.
-constexpr float ABOVE_BANNER_Y[4] = {560.0F, 526.0F, 492.0F, 458.0F};
+constexpr float ABOVE_BANNER_Y[5] = {560.0F, 526.0F, 492.0F, 458.0F, 424.0F};
 constexpr float BESIDE_BANNER_Y[3] = {392.0F, 358.0F, 324.0F};
 constexpr float UNDER_BANNER_Y[7] = {260.0F, 226.0F, 192.0F, 158.0F, 124.0F, 90.0F, 40.0F};
 
@@ -206,6 +206,8 @@ ReplayWords LayOutReplayWords(const ReplayState& state) {
     AddLine(words, bot ? "Opponent >" : "Player 2 >", ABOVE_BANNER_Y[2]);
     AddLine(words, ReplayClockText(state.playhead) + "/" + ReplayClockText(ReplayEndTime(state)),
             ABOVE_BANNER_Y[3]);
+    AddLine(words, std::to_string(state.shown) + "/" + std::to_string(state.journal.frames.size()),
+            ABOVE_BANNER_Y[4]);
     if (state.paused) {
         AddLine(words, "PAUSED", BESIDE_BANNER_Y[0]);
     }

@@ -75,7 +75,7 @@ struct ReplayWordLine {
 using ReplayWords = std::vector<ReplayWordLine>;
 
 // The lines of the strip between the wells at the playhead: that this is a replay, which player
-// is on which side, the time, the winner once decided, a journal that was cut or damaged, and the
+// is on which side, the time, the frames shown of all ("12/345"), the winner once decided, a journal that was cut or damaged, and the
 // keys. Each line at scale 1 of at most 11 glyphs, so that none reaches a well.
 ReplayWords LayOutReplayWords(const ReplayState& state);
 

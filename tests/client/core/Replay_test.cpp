@@ -215,13 +215,13 @@ TEST(ReplayWords, SayWhoIsWhereTheTimeTheKeysAndTheWinner) {
     ReplayState state = TheReplay();
     AdvanceReplay(state, milliseconds{12345});
     EXPECT_EQ(TextsOf(LayOutReplayWords(state)),
-              (std::vector<std::string>{"REPLAY", "< Player 1", "Player 2 >", "0:12/0:30",
+              (std::vector<std::string>{"REPLAY", "< Player 1", "Player 2 >", "0:12/0:30", "5/6",
                                         "Space pause", "<- -> 10 s", "PgUp PgDn", "10 s",
                                         "Home start", "Esc ends"}));
     AdvanceReplay(state, milliseconds{20000});
     ApplyReplayKey(state, ReplayKey::PAUSE);
     EXPECT_EQ(TextsOf(LayOutReplayWords(state)),
-              (std::vector<std::string>{"REPLAY", "< Player 1", "Player 2 >", "0:30/0:30",
+              (std::vector<std::string>{"REPLAY", "< Player 1", "Player 2 >", "0:30/0:30", "6/6",
                                         "PAUSED", "PLAYER 1", "WINS", "Space plays",
                                         "<- -> frame", "PgUp PgDn", "10 s", "Home start",
                                         "Esc ends"}));
@@ -454,6 +454,8 @@ TEST_F(ReplayRunTest, DrawsTheFramesAtTheJournalsTimesAndStepsWhilePaused) {
     EXPECT_EQ(frames[9].wells[0], cells(Record(3, 3)));
     EXPECT_EQ(frames[9].wells[1], cells(Record(2, 2)));
     EXPECT_TRUE(HasLine(frames[9], "0:12/0:30"));
+    EXPECT_TRUE(HasLine(frames[8], "4/6"));
+    EXPECT_TRUE(HasLine(frames[9], "5/6"));
     EXPECT_TRUE(HasLine(frames[0], "REPLAY"));
     EXPECT_TRUE(HasLine(frames[0], "< Player 1"));
     EXPECT_TRUE(HasLine(frames[0], "Player 2 >"));
