@@ -21,10 +21,10 @@
 #include "client/graphics/Textures.h"
 #include "client/match/MatchRecords.h"
 #include "client/rules/DrawPieceType.h"
+#include "platform/fake/RecordingGraphics.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 #include "shared/ResultRules.h"
-#include "platform/fake/RecordingGraphics.h"
 #include "shared/journal/JournalFormat.h"
 
 #include <benchmark/benchmark.h>
@@ -195,8 +195,7 @@ BENCHMARK(ReadTenMinuteJournalFile)->Unit(benchmark::kMillisecond);
 // A ten-minute journal in a file, for as long as the object lives.
 class TenMinuteFile {
   public:
-    explicit TenMinuteFile(const char* name)
-        : path(std::filesystem::temp_directory_path() / name) {
+    explicit TenMinuteFile(const char* name) : path(std::filesystem::temp_directory_path() / name) {
         const SimulatedMatch& match = TenMinuteMatch();
         std::ofstream file(path, std::ios::binary);
         file.write(reinterpret_cast<const char*>(match.journal.data()),

@@ -164,8 +164,8 @@ JournalWinner ReplayWinnerNow(const ReplayState& state) {
     JournalWinner winner =
         WinnerByRecord(records.records[0], JournalWinner::RECORD_0, JournalWinner::RECORD_1);
     if (winner == JournalWinner::NONE) {
-        winner = WinnerByRecord(records.records[1], JournalWinner::RECORD_1,
-                                JournalWinner::RECORD_0);
+        winner =
+            WinnerByRecord(records.records[1], JournalWinner::RECORD_1, JournalWinner::RECORD_0);
     }
     if (winner == JournalWinner::NONE && state.journal.ended &&
         state.playhead >= state.journal.end.time && state.shown >= state.journal.frames.size()) {

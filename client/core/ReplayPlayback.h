@@ -29,12 +29,12 @@ struct ReplayState {
 };
 
 enum class ReplayKey {
-    PAUSE,         // Space: pause, or play on
-    FORWARD,       // Right: one frame on while paused, else REPLAY_SEEK_STEP on
-    BACK,          // Left: one frame back while paused, else REPLAY_SEEK_STEP back
-    SEEK_FORWARD,  // PageDown
-    SEEK_BACK,     // PageUp
-    RESTART,       // Home: from the start, playing
+    PAUSE,        // Space: pause, or play on
+    FORWARD,      // Right: one frame on while paused, else REPLAY_SEEK_STEP on
+    BACK,         // Left: one frame back while paused, else REPLAY_SEEK_STEP back
+    SEEK_FORWARD, // PageDown
+    SEEK_BACK,    // PageUp
+    RESTART,      // Home: from the start, playing
 };
 
 // Whether the reading holds a match to show: a header read, whatever came after it. A journal
@@ -75,8 +75,9 @@ struct ReplayWordLine {
 using ReplayWords = std::vector<ReplayWordLine>;
 
 // The lines of the strip between the wells at the playhead: that this is a replay, which player
-// is on which side, the time, the frames shown of all ("12/345"), the winner once decided, a journal that was cut or damaged, and the
-// keys. Each line at scale 1 of at most 11 glyphs, so that none reaches a well.
+// is on which side, the time, the frames shown of all ("12/345"), the winner once decided, a
+// journal that was cut or damaged, and the keys. Each line at scale 1 of at most 11 glyphs, so that
+// none reaches a well.
 ReplayWords LayOutReplayWords(const ReplayState& state);
 
 // The lines to draw, at scale 1, centred between the wells; they point into words, which must

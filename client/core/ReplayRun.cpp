@@ -150,8 +150,8 @@ std::string ReplayReadingComplaint(const std::filesystem::path& file,
     if (reading.status == JournalStatus::OK) {
         return "";
     }
-    const std::string what = JournalPlayable(reading) ? "replaying what it holds: "
-                                                      : "cannot replay it: ";
+    const std::string what =
+        JournalPlayable(reading) ? "replaying what it holds: " : "cannot replay it: ";
     return "client: " + file.string() + ": " + what + JournalStatusText(reading);
 }
 

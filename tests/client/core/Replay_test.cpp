@@ -52,9 +52,9 @@ struct Played {
 // 30 s, when player 2's record says it lost, which the end frame at 30 s closes.
 std::vector<Played> TheMatch() {
     return {
-        {milliseconds{0}, 0, Record(1, 1)},      {milliseconds{0}, 1, Record(1, 2)},
-        {milliseconds{500}, 0, Record(2, 1)},    {milliseconds{500}, 1, Record(2, 2)},
-        {milliseconds{12000}, 0, Record(3, 3)},  {milliseconds{30000}, 1, Record(4, 4, ZONE_LOST)},
+        {milliseconds{0}, 0, Record(1, 1)},     {milliseconds{0}, 1, Record(1, 2)},
+        {milliseconds{500}, 0, Record(2, 1)},   {milliseconds{500}, 1, Record(2, 2)},
+        {milliseconds{12000}, 0, Record(3, 3)}, {milliseconds{30000}, 1, Record(4, 4, ZONE_LOST)},
     };
 }
 
@@ -69,9 +69,9 @@ std::vector<std::uint8_t> JournalBytes(bool withEnd = true) {
         encoder.Record(played.time, played.player, played.record, bytes);
     }
     if (withEnd) {
-        encoder.End(JournalEnd{milliseconds{30000}, JournalWinner::RECORD_0,
-                               JournalEndCause::TOP_OUT},
-                    bytes);
+        encoder.End(
+            JournalEnd{milliseconds{30000}, JournalWinner::RECORD_0, JournalEndCause::TOP_OUT},
+            bytes);
     }
     return bytes;
 }
@@ -132,8 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaybackCase{"at the second pair", {Play(499), Play(1)}, 4, 500, false},
         PlaybackCase{"never past the end", {Play(29000), Play(5000)}, 6, 30000, false},
         PlaybackCase{"paused time does not play", {Press(K::PAUSE), Play(5000)}, 2, 0, true},
-        PlaybackCase{"space again plays on", {Press(K::PAUSE), Press(K::PAUSE), Play(600)}, 4,
-                     600, false},
+        PlaybackCase{
+            "space again plays on", {Press(K::PAUSE), Press(K::PAUSE), Play(600)}, 4, 600, false},
         PlaybackCase{"a step while paused", {Press(K::PAUSE), Press(K::FORWARD)}, 3, 500, true},
         PlaybackCase{"steps to the end and no further",
                      {Press(K::PAUSE), Press(K::FORWARD), Press(K::FORWARD), Press(K::FORWARD),
@@ -146,8 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                      0,
                      0,
                      true},
-        PlaybackCase{"a step back from the end", {Play(30000), Press(K::PAUSE), Press(K::BACK)},
-                     5, 12000, true},
+        PlaybackCase{"a step back from the end",
+                     {Play(30000), Press(K::PAUSE), Press(K::BACK)},
+                     5,
+                     12000,
+                     true},
         PlaybackCase{"right while playing seeks 10 s", {Press(K::FORWARD)}, 4, 10000, false},
         PlaybackCase{"left while playing seeks back, never before 0",
                      {Play(12000), Press(K::BACK), Press(K::BACK)},
@@ -222,9 +225,8 @@ TEST(ReplayWords, SayWhoIsWhereTheTimeTheKeysAndTheWinner) {
     ApplyReplayKey(state, ReplayKey::PAUSE);
     EXPECT_EQ(TextsOf(LayOutReplayWords(state)),
               (std::vector<std::string>{"REPLAY", "< Player 1", "Player 2 >", "0:30/0:30", "6/6",
-                                        "PAUSED", "PLAYER 1", "WINS", "Space plays",
-                                        "<- -> frame", "PgUp PgDn", "10 s", "Home start",
-                                        "Esc ends"}));
+                                        "PAUSED", "PLAYER 1", "WINS", "Space plays", "<- -> frame",
+                                        "PgUp PgDn", "10 s", "Home start", "Esc ends"}));
     for (const ReplayWordLine& line : LayOutReplayWords(state)) {
         EXPECT_LE(line.text.size(), 11U) << line.text;
     }
@@ -317,9 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return bytes;
                  },
                  false, 0, ""}),
-    [](const ::testing::TestParamInfo<FileCase>& param) {
-        return std::string(param.param.name);
-    });
+    [](const ::testing::TestParamInfo<FileCase>& param) { return std::string(param.param.name); });
 
 // One presented frame as drawn: the cells of the left and the right well by their quads (30 x 30,
 // placed by the world matrix: from (5, 5) on the left, from (495, 5) on the right), and the lines
