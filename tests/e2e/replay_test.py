@@ -139,9 +139,13 @@ class Replay:
             raise Failure("%s: the window showed %r, not %r" % (what, seen, expected))
 
     def frames(self):
-        """The frames shown and of all, as the window counts them."""
-        shown_count, total = self.lines([FRAMES_Y])[FRAMES_Y].split("/")
-        return int(shown_count), int(total)
+        """The frames shown and of all, as the window counts them; (-1, -1) for a line that does
+        not read as a count."""
+        text = self.lines([FRAMES_Y])[FRAMES_Y]
+        parts = text.split("/")
+        if len(parts) != 2 or not all(part.isdigit() for part in parts):
+            return -1, -1
+        return int(parts[0]), int(parts[1])
 
 
 def step_through(replay, seconds):
