@@ -11,7 +11,7 @@ screenshots of `client --replay FILE` (natively under Xvfb, or client.exe under 
    well's wells in order are those player 1 sent, the right well's those the bot's records showed
    in the order relayed. At the last frame the window says "PLAYER 2" "WINS" with the winner's
    banner over the right well. Closing the window ends the client with status 0.
-3. A journal cut short plays and says "File cut"; a file that is no journal shows the failure
+3. A journal cut short (one byte short of its end frame) plays and says "File cut"; a file that is no journal shows the failure
    screen with its name, says so on standard error, and a key ends the client with status 1.
 
 Rows 5 to 10 of each well are not compared: the start banner and the result banners stand there.
@@ -213,7 +213,8 @@ def cut_and_foreign(args, xvfb, prefix, masks, work, file):
         whole = f.read()
     cut = os.path.join(work, "cut.journal")
     with open(cut, "wb") as f:
-        f.write(whole[:len(whole) * 2 // 3])
+        # One byte short: the file ends inside its end frame, wherever the frames lie.
+        f.write(whole[:-1])
     replay = Replay(args, xvfb, prefix, masks, work, "replay-cut", cut)
     replay.wait_lines({REPLAY_Y: "REPLAY", NOTE_Y: "File cut"}, args.start_seconds, "cut file")
     status = replay.client.close_and_wait(args.start_seconds)
