@@ -13,8 +13,15 @@
 #include "bot/BotEngine.h"
 #include "bot/BotPlayer.h"
 #include "bot/Strength.h"
+#include "client/core/ReplayPlayback.h"
+#include "client/core/ReplayRun.h"
+#include "client/graphics/DeviceState.h"
+#include "client/graphics/Renderer.h"
+#include "client/graphics/Scene.h"
+#include "client/graphics/Textures.h"
 #include "client/match/MatchRecords.h"
 #include "client/rules/DrawPieceType.h"
+#include "platform/fake/RecordingGraphics.h"
 #include "shared/ManualClock.h"
 #include "shared/Protocol.h"
 #include "shared/ResultRules.h"
@@ -184,6 +191,66 @@ void ReadTenMinuteJournalFile(benchmark::State& state) {
     std::filesystem::remove(path, ignored);
 }
 BENCHMARK(ReadTenMinuteJournalFile)->Unit(benchmark::kMillisecond);
+
+// A ten-minute journal in a file, for as long as the object lives.
+class TenMinuteFile {
+  public:
+    explicit TenMinuteFile(const char* name) : path(std::filesystem::temp_directory_path() / name) {
+        const SimulatedMatch& match = TenMinuteMatch();
+        std::ofstream file(path, std::ios::binary);
+        file.write(reinterpret_cast<const char*>(match.journal.data()),
+                   static_cast<std::streamsize>(match.journal.size()));
+    }
+    ~TenMinuteFile() {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    TenMinuteFile(const TenMinuteFile&) = delete;
+    TenMinuteFile& operator=(const TenMinuteFile&) = delete;
+
+    std::filesystem::path path;
+};
+
+// A replay's start: from opening the file to its first frame drawn and presented (on the
+// recording device, which keeps every call: the drawing's share is what the client's own code
+// spends, not the GPU's).
+void ReplayStartTenMinutes(benchmark::State& state) {
+    const TenMinuteFile file("replay_bench_ten_minutes.twj");
+    DeviceState device;
+    FakeGfxReset();
+    SelectRenderer(device, WindowHandle{1});
+    SetUpScene(device);
+    for (auto _ : state) {
+        FakeGfxClearCalls();
+        JournalReading reading = ReadJournalFile(file.path);
+        if (!JournalPlayable(reading)) {
+            state.SkipWithError(reading.reason.c_str());
+            break;
+        }
+        ReplayState replay = StartReplay(std::move(reading));
+        DrawReplayFrame(device, replay);
+        benchmark::DoNotOptimize(FakeGfxCalls().data());
+    }
+    ReleaseGraphics(device);
+    FakeGfxReset();
+}
+BENCHMARK(ReplayStartTenMinutes)->Unit(benchmark::kMillisecond);
+
+// A seek in a ten-minute replay: to its end and back to 10 s before it (which plays the
+// records again from the start), each with its frame's wells and words laid out.
+void ReplaySeekTenMinutes(benchmark::State& state) {
+    const TenMinuteFile file("replay_bench_seek.twj");
+    ReplayState replay = StartReplay(ReadJournalFile(file.path));
+    for (auto _ : state) {
+        AdvanceReplay(replay, ReplayEndTime(replay));
+        benchmark::DoNotOptimize(ReplayWells(replay));
+        ApplyReplayKey(replay, ReplayKey::SEEK_BACK);
+        benchmark::DoNotOptimize(ReplayWells(replay));
+        benchmark::DoNotOptimize(LayOutReplayWords(replay));
+    }
+    state.counters["frames"] = static_cast<double>(replay.journal.frames.size());
+}
+BENCHMARK(ReplaySeekTenMinutes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "client/core/FrameLoop.h"
 #include "client/core/MessagePump.h"
 #include "client/core/PreMatch.h"
+#include "client/core/ReplayRun.h"
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/Renderer.h"
@@ -91,6 +92,9 @@ int ClientMain(int argc, const char* const* argv) {
         std::fputs(complaint.c_str(), stderr);
         std::fflush(stderr);
         return 2;
+    }
+    if (!run.options.replayFile.empty()) {
+        return RunReplay(run, RealClock(), run.options.replayFile);
     }
     run.rematch = run.options.rematch;
     return RunClient(run, RealClock());

@@ -17,6 +17,14 @@ bool TakeRematch(std::string_view /*value*/, ClientOptions& options) {
     return true;
 }
 
+bool TakeReplay(std::string_view value, ClientOptions& options) {
+    if (value.empty()) {
+        return false;
+    }
+    options.replayFile = std::string(value);
+    return true;
+}
+
 constexpr std::string_view REMATCH_OPTION = "--rematch";
 
 struct OptionRule {
@@ -29,6 +37,7 @@ struct OptionRule {
 constexpr OptionRule OPTION_RULES[] = {
     {"--pace", true, TakePace},
     {REMATCH_OPTION, false, TakeRematch},
+    {"--replay", true, TakeReplay},
 };
 
 const OptionRule* FindRule(std::string_view name) {

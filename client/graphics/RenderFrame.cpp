@@ -4,6 +4,7 @@
 #include "client/graphics/DeviceRecovery.h"
 #include "client/graphics/Renderer.h"
 #include "client/graphics/Scene.h"
+#include "client/graphics/TextDrawing.h"
 #include "client/graphics/Textures.h"
 
 // The band limits are these decimals as 32-bit floats, not exact thirds.
@@ -102,6 +103,25 @@ void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMa
     UpdateFrameClock(frame);
     DrawBanners(device, frame.startBannerShown, viewMatch.records[0].result);
     DrawMatchWords(device, words, viewMatch.records[0].result);
+    device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
+    device.d3dDevice->EndScene();
+    NotePresentResult(device, device.d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));
+}
+
+void RenderWatchedFrame(DeviceState& device, const MatchInfo& wells, bool startBannerShown,
+                        const std::vector<TextLine>& lines) {
+    if (!DeviceReadyForFrame(device)) {
+        return;
+    }
+    device.d3dDevice->Clear(0, nullptr, GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, CLEAR_COLOUR, 1.0F,
+                            0);
+    device.d3dDevice->BeginScene();
+    SetFrameStates(device);
+    for (const ZoneInfo& record : wells.records) {
+        DrawRecord(device, record);
+    }
+    DrawBanners(device, startBannerShown, wells.records[0].result);
+    DrawTextLines(*device.d3dDevice, device, lines);
     device.d3dDevice->SetRenderState(GfxRenderState::RS_ALPHATESTENABLE, GFX_FALSE);
     device.d3dDevice->EndScene();
     NotePresentResult(device, device.d3dDevice->Present(nullptr, nullptr, WindowHandle{}, nullptr));

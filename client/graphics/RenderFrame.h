@@ -11,11 +11,13 @@
 #include "client/graphics/FrameClock.h"
 #include "client/graphics/MatchWords.h"
 #include "client/graphics/QuadVertex.h"
+#include "client/graphics/TextLayout.h"
 #include "platform/GraphicsDevice.h"
 #include "shared/Well.h"
 #include "shared/ZoneInfo.h"
 
 #include <cstdint>
+#include <vector>
 
 // The constant quads, each as (left, bottom), (right, bottom), (left, top), (right, top), drawn
 // as a strip of two triangles relative to the quad's placement.
@@ -35,6 +37,13 @@ extern const QuadVertex loserBannerQuad[4];  // the bottom band
 // and the own result.
 void RenderFrame(DeviceState& device, FrameClock& frame, const MatchInfo& viewMatch,
                  const MatchWords& words = {});
+
+// A frame of two given wells, as one who does not play sees a match: each record drawn by its
+// zone id as RenderFrame draws it (0 left, 1 right), the start banner when startBannerShown, the
+// result banners by the result of wells.records[0], then the lines of words. No frame clock: the
+// caller says whether the start banner stands. A lost device is mended as RenderFrame's is.
+void RenderWatchedFrame(DeviceState& device, const MatchInfo& wells, bool startBannerShown,
+                        const std::vector<TextLine>& lines);
 
 // The states every quad of a frame is drawn with, set after BeginScene: the view matrix and the
 // world matrix of device, QUAD_FVF, linear filtering, and the alpha test that leaves texels of
