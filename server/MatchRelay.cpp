@@ -12,9 +12,9 @@
 #include <utility>
 
 MatchRelay::MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole, Clock& relayClock)
-    : settings(relaySettings), console(std::move(relayConsole)), clock(relayClock),
-      lan(relayClock), hall(relaySettings.watchersLimit, relaySettings.deadLinkLimit), relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING),
-                                   MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}} {}
+    : settings(relaySettings), console(std::move(relayConsole)), clock(relayClock), lan(relayClock),
+      hall(relaySettings.watchersLimit, relaySettings.deadLinkLimit),
+      relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING), MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}} {}
 
 MatchRelay::~MatchRelay() {
     for (PlayerLink& player : players) {

@@ -13,7 +13,8 @@ constexpr std::size_t WATCHER_READ_LIMIT_BYTES = 16384;
 constexpr std::size_t WATCHER_READ_PIECE_BYTES = 4096;
 
 MatchInfo EmptyMatch() {
-    return MatchInfo{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING), MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}};
+    return MatchInfo{
+        {MakeEmptyZoneInfo(0, 0, ZONE_PLAYING), MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}};
 }
 
 } // namespace
@@ -34,9 +35,10 @@ void WatcherHall::Admit(Socket socket) {
 }
 
 std::size_t WatcherHall::WatcherCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        clients.begin(), clients.end(),
-        [](const HallClient& client) { return !client.gone && client.role == Role::WATCHER; }));
+    return static_cast<std::size_t>(
+        std::count_if(clients.begin(), clients.end(), [](const HallClient& client) {
+            return !client.gone && client.role == Role::WATCHER;
+        }));
 }
 
 void WatcherHall::Service(Clock::TimePoint now) {
@@ -47,13 +49,13 @@ void WatcherHall::Service(Clock::TimePoint now) {
         if (client.gone || client.role == Role::UNDECIDED || client.role == Role::PLAYER) {
             continue;
         }
-        if (!client.outbox.Flush(client.socket, now) || client.outbox.StalledFor(now) >= stall) {
-            client.gone = true;
-        } else if (client.role == Role::TURNED_AWAY && client.mode == WatchMode::WATCH_ONLY &&
-                   !client.outbox.Pending()) {
-            // It has been told that there is no room, and it waits for nothing else.
-            client.gone = true;
-        }
+        const bool failed =
+            !client.outbox.Flush(client.socket, now) || client.outbox.StalledFor(now) >= stall;
+        // One turned away that only watches has been told that there is no room, and waits for
+        // nothing else.
+        const bool told = client.role == Role::TURNED_AWAY &&
+                          client.mode == WatchMode::WATCH_ONLY && !client.outbox.Pending();
+        client.gone = failed || told;
     }
     RemoveGone();
     PromoteTurnedAway(now);
@@ -82,9 +84,8 @@ std::optional<HallSeat> WatcherHall::TakeNextPlayer() {
         if (next->role == Role::WATCHER || next->role == Role::TURNED_AWAY) {
             // Its stream must end at a frame boundary before the SEAT frame and the opening.
             const std::span<const std::uint8_t> rest = next->outbox.TakeUnfinished();
-            const WatchFrameWire seatFrame =
-                EncodeWatchFrame(WatchFrame{WatchFrameKind::SEAT, 1,
-                                            static_cast<std::uint8_t>(WatcherCount()), EmptyMatch()});
+            const WatchFrameWire seatFrame = EncodeWatchFrame(WatchFrame{
+                WatchFrameKind::SEAT, 1, static_cast<std::uint8_t>(WatcherCount()), EmptyMatch()});
             sent = (rest.empty() || SendWhole(next->socket, rest)) &&
                    SendWhole(next->socket, seatFrame);
         } else {

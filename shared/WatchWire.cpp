@@ -53,8 +53,8 @@ WatchFrameWire EncodeWatchFrame(const WatchFrame& frame) {
     for (std::size_t i = 0; i < 2; ++i) {
         const ZoneInfoWire record = EncodeZoneInfo(frame.match.records[i]);
         std::copy(record.begin(), record.end(),
-                  wire.begin() + static_cast<std::ptrdiff_t>(WATCH_FRAME_HEADER_BYTES +
-                                                             i * ZONE_INFO_BYTES));
+                  wire.begin() +
+                      static_cast<std::ptrdiff_t>(WATCH_FRAME_HEADER_BYTES + i * ZONE_INFO_BYTES));
     }
     return wire;
 }
@@ -70,8 +70,8 @@ std::optional<WatchFrame> DecodeWatchFrame(std::span<const std::uint8_t, WATCH_F
     frame.watchers = wire[7];
     for (std::size_t i = 0; i < 2; ++i) {
         ZoneInfoWire record{};
-        const auto from = wire.begin() +
-                          static_cast<std::ptrdiff_t>(WATCH_FRAME_HEADER_BYTES + i * ZONE_INFO_BYTES);
+        const auto from = wire.begin() + static_cast<std::ptrdiff_t>(WATCH_FRAME_HEADER_BYTES +
+                                                                     i * ZONE_INFO_BYTES);
         std::copy(from, from + static_cast<std::ptrdiff_t>(ZONE_INFO_BYTES), record.begin());
         frame.match.records[i] = DecodeZoneInfo(record);
     }

@@ -194,8 +194,7 @@ struct QueueCase {
     std::vector<int> seats;    // the connections seated, in order
 };
 
-class WatcherQueueTest : public WatcherHallTest,
-                         public ::testing::WithParamInterface<QueueCase> {};
+class WatcherQueueTest : public WatcherHallTest, public ::testing::WithParamInterface<QueueCase> {};
 
 TEST_P(WatcherQueueTest, SeatsGoInArrivalOrderToThoseWhoMayPlay) {
     const QueueCase& queue = GetParam();
