@@ -12,9 +12,9 @@
 #include <utility>
 
 MatchRelay::MatchRelay(RelaySettings relaySettings, RelayConsole relayConsole, Clock& relayClock)
-    : settings(relaySettings), console(std::move(relayConsole)), clock(relayClock),
-      lan(relayClock), relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING),
-                                   MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}} {}
+    : settings(relaySettings), console(std::move(relayConsole)), clock(relayClock), lan(relayClock),
+      hall(relaySettings.watchersLimit, relaySettings.deadLinkLimit),
+      relayMatch{{MakeEmptyZoneInfo(0, 0, ZONE_PLAYING), MakeEmptyZoneInfo(0, 0, ZONE_PLAYING)}} {}
 
 MatchRelay::~MatchRelay() {
     for (PlayerLink& player : players) {
@@ -93,6 +93,12 @@ void MatchRelay::NextMatch() {
 }
 
 bool MatchRelay::AcceptPlayer(PlayerLink& player, LanServerState state) {
+    // Those who came during the last match come first, in the order they came.
+    if (std::optional<HallSeat> seat = hall.TakeNextPlayer()) {
+        player.socket = seat->socket;
+        player.intake.Feed(seat->earlyBytes);
+        return true;
+    }
     // A listener that failed fails its accept at once, as without the LAN port.
     player.socket = lan.IsOpen() && listenOk ? AcceptAnsweringLan(state) : NetAccept(listenSocket);
     if (!player.socket.IsValid()) {
@@ -169,6 +175,7 @@ bool MatchRelay::RunCycle() {
     if (settings.cycleSleep.count() > 0) {
         clock.Sleep(settings.cycleSleep);
     }
+    AcceptIntoHall();
     WaitOutcome outcome = WaitForData();
     if (outcome == WaitOutcome::FAILED) {
         console.write(SELECT_ERROR_TEXT);
@@ -408,6 +415,9 @@ void MatchRelay::RelayRecords() {
             players[index].outbox.Flush(players[index].socket, now);
         }
     }
+    if (settings.watchersLimit > 0) {
+        hall.Relay(relayMatch, now);
+    }
     if (settings.recorder != nullptr) {
         settings.recorder->Relayed(now, relayMatch, leaveDecided);
     }
@@ -420,4 +430,22 @@ void MatchRelay::RelayRecords() {
         console.write("\n");
     }
     console.write(RECORDS_SENT_TEXT);
+}
+
+void MatchRelay::AcceptIntoHall() {
+    if (settings.watchersLimit == 0 || !matchStarted || !listenOk) {
+        return;
+    }
+    // Looked at without waiting, once per cycle: the listener is never waited on with the
+    // players' sockets. A few at a time, so that a crowd at the door cannot hold up the relay.
+    for (int accepted = 0; accepted < RELAY_LISTEN_BACKLOG; ++accepted) {
+        const Socket socket = NetAcceptNow(listenSocket);
+        if (!socket.IsValid()) {
+            break;
+        }
+        NetSetSendBuffer(socket, RELAY_SEND_BUFFER_BYTES);
+        NetSendWithoutDelay(socket);
+        hall.Admit(socket);
+    }
+    hall.Service(Now());
 }

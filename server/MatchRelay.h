@@ -13,6 +13,7 @@
 #include "server/LanResponder.h"
 #include "server/RecordOutbox.h"
 #include "server/RelayRecorder.h"
+#include "server/WatcherHall.h"
 #include "shared/Clock.h"
 #include "shared/RecordStream.h"
 #include "shared/ZoneInfo.h"
@@ -91,6 +92,11 @@ struct RelaySettings {
     // cycle sleeps first, then takes at most one record, and playerInterval plays no part.
     std::chrono::milliseconds cycleSleep{0};
     std::chrono::milliseconds playerInterval = RELAY_PLAYER_INTERVAL;
+    // The most watchers kept at once (WatcherHall). Above zero, clients that connect while a match
+    // runs are accepted at the start of each cycle into the relay's queue, in arrival order, and
+    // take the seats of the next match from there before the listen queue; those who ask to
+    // watch are sent every relayed pair of records. Zero: such clients wait in the listen queue.
+    std::size_t watchersLimit = 0;
 };
 
 // How often a relay that answers on the LAN looks at its listen queue while it waits for players.
@@ -204,6 +210,7 @@ class MatchRelay {
     void PlayerLeft(std::size_t index);
     bool TakeOneRecord(Clock::TimePoint now);
     void RelayRecords();
+    void AcceptIntoHall();
 
     RelaySettings settings;
     RelayConsole console;
@@ -213,6 +220,7 @@ class MatchRelay {
     Socket listenSocket;
     bool listenOk = false; // the listener was bound and listens
     LanResponder lan;
+    WatcherHall hall;
     std::array<PlayerLink, 2> players; // player 1 (record 0), then player 2 (record 1)
     MatchInfo relayMatch;
     bool matchOver = false;

@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
         settings.recorder = journal.get();
     }
     settings.cycleSleep = std::chrono::milliseconds(options.paceMs);
+    settings.watchersLimit = WATCHERS_LIMIT;
     MatchRelay relay(settings, console, RealClock());
     if (HostsSeveralMatches(options)) {
         return HostMatches(relay, options.matches);
