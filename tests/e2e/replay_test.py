@@ -32,9 +32,7 @@ from harness import (EMPTY, LOST, NATIVE_AREA, OPPONENT_BANNER_POINT, OWN_BANNER
                      Failure, Server, WinePrefix, Xvfb, banner, check, end_program, opponent_grid,
                      own_grid, pack_record, runs_under_wine, start_bot, wait_until)
 from harness.entry import test_main
-from harness.glyphs import read_line, sheet_masks
-from harness.text import read_centred_line
-from harness.text import sheet_masks as strip_masks
+from harness.glyphs import read_centred_line, read_line, sheet_masks
 from harness.peer import ScriptedPeer
 
 BANNER_ROWS = range(5, 11)
@@ -109,7 +107,7 @@ def journal_a_match(bin_dir, work):
 
 class Replay:
     def __init__(self, args, xvfb, prefix, masks, work, name, file):
-        self.masks, self.strip_masks = masks
+        self.masks = masks
         self.strip = True
         command = list(args.client or [os.path.join(args.bin, "client")]) + ["--replay", file]
         self.client = Client(name, command, args.dir or args.bin, NATIVE_AREA, xvfb, args.log_dir,
@@ -122,7 +120,7 @@ class Replay:
         or with strip False those across the window (the failure screen)."""
         self.last = self.client.screenshot()
         if self.strip:
-            return {y: read_centred_line(self.last, self.strip_masks, 600 - y - 32) for y in rows}
+            return {y: read_centred_line(self.last, self.masks, 600 - y - 32) for y in rows}
         return {y: read_line(self.last, y, self.masks) for y in rows}
 
     def wait_lines(self, expected, seconds, what):
@@ -247,7 +245,7 @@ def options(parser):
 
 def run(args):
     sheet = os.path.join(args.dir or args.bin, "image", "font.bmp")
-    masks = (sheet_masks(sheet), strip_masks(sheet))
+    masks = sheet_masks(sheet)
     work = tempfile.mkdtemp()
     xvfb = prefix = None
     try:
