@@ -36,9 +36,14 @@ SdlInputDevice::~SdlInputDevice() {
     SDL_DelEventWatch(WatchEvents, this);
 }
 
-// Runs on the thread that pumps the events, as each one is queued. Focus can leave and come back
-// between two reads; watching the event drops the acquisition even then.
+// Runs on the thread that queues each event: the one that pumps them, except for the frame wait's
+// wake-up (an SDL_USEREVENT), which the network thread pushes. That one says nothing of input and
+// is let pass before the device's state, which belongs to the pumping thread, is looked at. Focus
+// can leave and come back between two reads; watching the event drops the acquisition even then.
 int SdlInputDevice::WatchEvents(void* device, SDL_Event* event) {
+    if (event->type == SDL_USEREVENT) {
+        return 0;
+    }
     auto* self = static_cast<SdlInputDevice*>(device);
     if (!self->acquired) {
         return 0;

@@ -1,5 +1,6 @@
 // InputDevice.h on SDL2 where users meet it: real windows on a private X server, keys and mouse
 // input sent with xdotool, the window layer pumping the events.
+#include "platform/FrameWait.h"
 #include "platform/InputDevice.h"
 #include "platform/Window.h"
 #include "tests/platform/TestWindow.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -446,6 +448,26 @@ TEST_F(SdlInputTest, NoControllerIsOfferedWithoutJoysticks) {
     InputGuid unknown{0x12345678, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
     EXPECT_EQ(system->CreateDevice(unknown, &controller), INPUT_DEVICE_NOT_REGISTERED);
     EXPECT_EQ(controller, nullptr);
+}
+
+// The frame wait's wake-up is pushed as an event from the network thread, and SDL hands each event
+// to the devices' event watches on the thread that queues it. The devices' state belongs to the
+// thread that pumps: under the thread sanitizer a watch that looked at it from the pushing thread
+// is a reported race while this thread acquires and reads.
+TEST_F(SdlInputTest, WakeupsPushedFromAnotherThreadLeaveTheKeyboardToThePumpingThread) {
+    OpenKeyboard(FOREGROUND);
+    std::thread waker([] {
+        for (int wake = 0; wake < 200; ++wake) {
+            WndWakeFrameWait();
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        keyboard->Unacquire();
+        EXPECT_EQ(keyboard->Acquire(), INPUT_OK) << "round " << round;
+        EXPECT_EQ(ReadKeys(), INPUT_OK) << "round " << round;
+    }
+    waker.join();
+    EXPECT_TRUE(WaitForOnly(0));
 }
 
 } // namespace
