@@ -70,6 +70,24 @@ bool IsNameCharacter(char c) {
            c == '-' || c == '_';
 }
 
+bool IsAutoWord(const std::string& line) {
+    std::string word;
+    for (char c : line) {
+        if (!IsFrame(c)) {
+            word += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+    }
+    return word == "auto" || word == "\xEF\xBB\xBF"
+                                     "auto";
+}
+
+// The line `auto`, in any case, names no host: the search on the LAN gives host and port.
+void CheckAuto(const std::string& line, const ServerLine& server) {
+    Check(IsAutoWord(line), "only the word auto searches the LAN");
+    Check(server.host.empty() && server.port == DEFAULT_PORT && !server.hasPort && !server.isName,
+          "auto names no host and no port");
+}
+
 void CheckServer(const ServerLine& server) {
     Check(!server.host.empty(), "a usable line has a host");
     Check(!IsFrame(server.host.front()) && !IsFrame(server.host.back()),
@@ -95,7 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(line == ExpectedLine(data, size), "the line is the start of the file's first line");
     ServerLine server;
     if (ParseServerLine(line, server) == ServerLineStatus::OK) {
-        CheckServer(server);
+        if (server.isAuto) {
+            CheckAuto(line, server);
+        } else {
+            CheckServer(server);
+        }
     }
     const std::string shown = ShownServerLine(line);
     Check(std::none_of(shown.begin(), shown.end(),

@@ -152,6 +152,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // with nothing left to happen would otherwise go round until its limit on the real clock.
         RelaySettings settings;
         settings.waitLimit = std::chrono::milliseconds(0);
+        // No cap on how often a player's records go: on a clock that moves only where a wait runs
+        // out, and with waits that last nothing, a capped record would never go. The cap has its
+        // own tests on the hand clock.
+        settings.playerInterval = std::chrono::milliseconds(0);
         // Time passes only where a wait runs out: the cycles' pauses take none.
         ManualClock clock(ManualClock::Sleeps::KEEP_TIME);
         MatchRelay relay(settings, console, clock);
