@@ -29,22 +29,11 @@ int RunClient(Clock& clock, std::chrono::milliseconds startWordWait) {
 
 int RunClient(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordWait) {
     Match& match = run.match;
-    WindowState& window = run.window;
-    // Flushed at once, as the device's message is: standard output may be a pipe or a file.
-    if (!CreateMainWindow(window, window.windowWidth, window.windowHeight)) {
-        std::printf("cannot create the window: %s\n", WndFailureReason().c_str());
-        std::fflush(stdout);
-        return 1;
-    }
-    if (!SelectRenderer(run.device, window.mainWindow)) {
-        std::printf("failed to initialize %s device\n", RENDERER_NAME);
-        std::fflush(stdout);
-        return 1;
-    }
     // The scene and the input come before the connection, so that the window can tell the player
     // what the connection and the opening wait for, and why they failed.
-    SetUpScene(run.device);
-    InitInput(run.input, window.moduleInstance, window.mainWindow);
+    if (!OpenRunWindow(run)) {
+        return 1;
+    }
     bool startWordPending = false;
     const int status = ReachMatch(run, clock, startWordWait, &startWordPending);
     if (status >= 0) {

@@ -1,5 +1,9 @@
 // A run's way to its match: see PreMatch.h.
 #include "client/core/PreMatch.h"
+#include "client/graphics/MainWindow.h"
+#include "client/graphics/Scene.h"
+#include "platform/Window.h"
+#include <cstdio>
 
 #include "client/core/MessagePump.h"
 #include "client/core/StatusScreens.h"
@@ -126,6 +130,23 @@ int ReachMatch(ClientRun& run, Clock& clock, std::chrono::milliseconds startWord
         }
         run.rematch = false;
     }
+}
+
+bool OpenRunWindow(ClientRun& run) {
+    WindowState& window = run.window;
+    if (!CreateMainWindow(window, window.windowWidth, window.windowHeight)) {
+        std::printf("cannot create the window: %s\n", WndFailureReason().c_str());
+        std::fflush(stdout);
+        return false;
+    }
+    if (!SelectRenderer(run.device, window.mainWindow)) {
+        std::printf("failed to initialize %s device\n", RENDERER_NAME);
+        std::fflush(stdout);
+        return false;
+    }
+    SetUpScene(run.device);
+    InitInput(run.input, window.moduleInstance, window.mainWindow);
+    return true;
 }
 
 void ShutdownRun(ClientRun& run) {

@@ -22,6 +22,13 @@
 int ReachMatch(ClientRun& run, Clock& clock, std::chrono::milliseconds startWordWait,
                bool* startWordPending);
 
+// Opens the run's window and graphics device, then sets up the scene and the input, so that the
+// window can show words and take keys from the start. False when the window or the device cannot
+// be made, after the reason has gone to standard output ("cannot create the window: " and the
+// window system's reason, or "failed to initialize dx9 device"), flushed at once: it may be a pipe
+// or a file. Nothing is released then; the process ends with status 1.
+bool OpenRunWindow(ClientRun& run);
+
 // The shutdown of a run: its network thread when one runs, its connection, its input, the socket
 // layer and its device, in this order.
 void ShutdownRun(ClientRun& run);

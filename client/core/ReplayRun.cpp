@@ -2,6 +2,7 @@
 #include "client/core/ReplayRun.h"
 
 #include "client/core/MessagePump.h"
+#include "client/core/PreMatch.h"
 #include "client/core/StatusScreens.h"
 #include "client/graphics/MainWindow.h"
 #include "client/graphics/RenderFrame.h"
@@ -164,19 +165,9 @@ void DrawReplayFrame(DeviceState& device, ReplayState& state) {
 int RunReplay(ClientRun& run, Clock& clock, const std::filesystem::path& file) {
     JournalReading reading = ReadJournalFile(file);
     Complain(ReplayReadingComplaint(file, reading));
-    WindowState& window = run.window;
-    if (!CreateMainWindow(window, window.windowWidth, window.windowHeight)) {
-        std::printf("cannot create the window: %s\n", WndFailureReason().c_str());
-        std::fflush(stdout);
+    if (!OpenRunWindow(run)) {
         return 1;
     }
-    if (!SelectRenderer(run.device, window.mainWindow)) {
-        std::printf("failed to initialize %s device\n", RENDERER_NAME);
-        std::fflush(stdout);
-        return 1;
-    }
-    SetUpScene(run.device);
-    InitInput(run.input, window.moduleInstance, window.mainWindow);
     if (!JournalPlayable(reading)) {
         HoldFailureScreen(run, clock, ReplayFailureScreen(file, reading));
         ShutdownReplay(run);
